@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "../../xml/DeclaredEncoding.h"
+#include "../../xml/XmlDocument.h"
+#include "../support/TempDirectory.h"
+#include "../support/TextConversions.h"
+
+namespace {
+
+const std::string utf8Mark = "\xEF\xBB\xBF";
+
+std::string utf16Bytes(const std::u16string& text, bool bigEndian) {
+    std::string bytes;
+    for (char16_t u : text) {
+        const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+struct LoadCase {
+    const char* title;
+    std::string bytes;
+    const char* text;  // UTF-8 of the expected document text
+    uint32_t flags;
+    const char* report;
+};
+
+class LoadTable : public testing::TestWithParam<LoadCase> {};
+
+// Loading puts the text, flags and report in place; saving unchanged writes the same bytes.
+TEST_P(LoadTable, ReadsAndWritesBackTheSameBytes) {
+    const LoadCase& c = GetParam();
+    TempDirectory dir;
+    dir.write(u"in.xml", c.bytes);
+    std::u16string text, report;
+    uint32_t flags = 0;
+    ASSERT_TRUE(XmlDocument::readDocumentFile(dir.file(u"in.xml"), text, &report, &flags)) << narrow(report);
+    EXPECT_EQ(narrow(text), c.text);
+    EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(narrow(report), c.report);
+
+    ASSERT_TRUE(XmlDocument::writeDocumentFile(dir.file(u"out.xml"), text, &report, &flags)) << narrow(report);
+    EXPECT_EQ(dir.read(u"out.xml"), c.bytes);
+    EXPECT_EQ(flags, c.flags);
+}
+
+const std::string gb2312Declaration = "<?xml version='1.0' encoding='gb2312'?>";
+const std::string gb2312Document = gb2312Declaration + "<r>\xD6\xD0\xCE\xC4</r>";
+const std::string htmlDocument =
+    "<html><head><meta http-equiv='Content-Type' content='text/html; charset=gb2312'></head>"
+    "<body>\xD6\xD0</body></html>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, LoadTable,
+    testing::Values(
+        LoadCase{"utf8_mark", utf8Mark + "<r>\xC3\xA9</r>", "<r>\xC3\xA9</r>", FileUtf8Bom,
+                 "UTF-8 BOM + length 9 to 8 wide chars "},
+        LoadCase{"utf16le_mark", "\xFF\xFE" + utf16Bytes(u"<r>\u4E2D</r>", false), "<r>\xE4\xB8\xAD</r>", FileUtf16LE,
+                 "UTF-16LE BOM + length 8 "},
+        LoadCase{"utf16be_mark", "\xFE\xFF" + utf16Bytes(u"<r>\u4E2D\U0001F600</r>", true),
+                 "<r>\xE4\xB8\xAD\xF0\x9F\x98\x80</r>", FileUtf16BE, "UTF-16BE BOM + length 10 endian swap "},
+        LoadCase{"declared_gb2312", gb2312Document, "<?xml version='1.0' encoding='gb2312'?><r>\xE4\xB8\xAD\xE6\x96\x87</r>",
+                 0, "gb2312 length 50 to 48 wide chars "},
+        LoadCase{"html_meta", htmlDocument,
+                 "<html><head><meta http-equiv='Content-Type' content='text/html; charset=gb2312'></head>"
+                 "<body>\xE4\xB8\xAD</body></html>",
+                 0, "gb2312 length 109 to 108 wide chars "},
+        LoadCase{"undeclared_starts_with_tag", "<r>\xC3\xA9</r>", "<r>\xC3\xA9</r>", 0, "UTF-8 length 9 to 8 wide chars "},
+        LoadCase{"detected_utf8", " <r>\xC3\xA9</r>", " <r>\xC3\xA9</r>", FileUtf8Detected,
+                 "UTF-8 length 10 (used UTF-8 detection) to 9 wide chars "},
+        LoadCase{"detected_ansi", " <r>\xE9</r>", " <r>\xC3\xA9</r>", 0,
+                 "ANSI length 9 (used UTF-8 detection) to 9 wide chars "},
+        LoadCase{"unknown_encoding_is_ansi", "<?xml version='1.0' encoding='x-bogus'?><r>\xE9</r>",
+                 "<?xml version='1.0' encoding='x-bogus'?><r>\xC3\xA9</r>", 0, "x-bogus length 48 to 48 wide chars "}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.title); });
+
+TEST(ReadFile, ZeroUnitsAreDroppedAndCounted) {
+    TempDirectory dir;
+    dir.write(u"ab.txt", std::string("a\0b\0", 4));
+    std::u16string text, report;
+    ASSERT_TRUE(XmlDocument::readDocumentFile(dir.file(u"ab.txt"), text, &report, nullptr));
+    EXPECT_EQ(text, u"ab");
+    EXPECT_EQ(report, u"UTF-8 length 4 (2 nulls removed) (used UTF-8 detection) to 2 wide chars ");
+}
+
+TEST(ReadFile, EmptyFileReadsAsEmptyText) {
+    TempDirectory dir;
+    dir.write(u"empty.xml", "");
+    XmlDocument doc;
+    EXPECT_FALSE(doc.load(dir.file(u"empty.xml")));
+    EXPECT_EQ(doc.text, u"");
+    EXPECT_EQ(doc.report, u"ANSI 0 length  Empty document");
+}
+
+TEST(ReadFile, MissingFileFailsWithTheSystemMessageAndNoParse) {
+    TempDirectory dir;
+    XmlDocument doc;
+    doc.text = u"<old><x/></old>";
+    doc.parse();
+    EXPECT_FALSE(doc.load(dir.file(u"missing.xml")));
+    EXPECT_FALSE(doc.report.empty());
+    EXPECT_EQ(doc.report.find(u'\n'), std::u16string::npos);
+    EXPECT_EQ(doc.report.find(u"Empty document"), std::u16string::npos) << "a failed read is not parsed";
+    EXPECT_EQ(doc.text, u"");
+    EXPECT_EQ(doc.elementText(2), u"") << "no record of the old text survives";
+    EXPECT_FALSE(doc.findNext(nullptr));
+}
+
+TEST(ReadFile, DeclaredUtf16WithoutMarkReadsAsUtf8) {
+    TempDirectory dir;
+    dir.write(u"u.xml", "<?xml version='1.0' encoding='utf-16'?><r>\xC3\xA9</r>");
+    dir.write(u"z.xml", utf16Bytes(u"<?xml version='1.0' encoding='UTF-32'?><r>x</r>", false));
+    XmlDocument doc;
+    EXPECT_TRUE(doc.load(dir.file(u"u.xml")));
+    EXPECT_EQ(doc.elementText(1), u"\u00E9");
+    EXPECT_EQ(doc.report, u"utf-16 length 48 to 47 wide chars ");
+    EXPECT_TRUE(doc.load(dir.file(u"z.xml")));
+    EXPECT_EQ(doc.elementText(1), u"x");
+}
+
+TEST(Load, ParsesAndPutsTheFileReportInFront) {
+    TempDirectory dir;
+    dir.write(u"m.xml", "<r><a/><b>1 &amp; 2</b></r>");
+    XmlDocument doc;
+    doc.docFlags = FileUtf16BE;  // left over from an earlier document: a load starts afresh
+    ASSERT_TRUE(doc.load(dir.file(u"m.xml")));
+    EXPECT_EQ(doc.report, u"UTF-8 length 27 to 27 wide chars ");
+    EXPECT_EQ(doc.docFlags, 0u);
+    EXPECT_EQ(doc.elementText(3), u"1 & 2");
+}
+
+TEST(Save, RewritesTheCounterInTheFilesOwnEncoding) {
+    TempDirectory dir;
+    dir.write(u"QuelmPair.xml", gb2312Declaration + "<r><RFID>41</RFID><n>\xD6\xD0</n></r>");
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(dir.file(u"QuelmPair.xml")));
+    ASSERT_TRUE(doc.setElementText(2, u"100"));
+    ASSERT_TRUE(doc.save(dir.file(u"QuelmPair.xml"))) << narrow(doc.report);
+    EXPECT_EQ(dir.read(u"QuelmPair.xml"), gb2312Declaration + "<r><RFID>100</RFID><n>\xD6\xD0</n></r>");
+    EXPECT_EQ(narrow(doc.report), "gb2312 length 71 from wide length 70 ");
+    EXPECT_EQ(dir.fileCount(), 1u) << "no file is left beside it";
+}
+
+TEST(Save, Utf16LittleEndianKeepsItsMark) {
+    TempDirectory dir;
+    dir.write(u"w.xml", "\xFF\xFE" + utf16Bytes(u"<r>1</r>", false));
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(dir.file(u"w.xml")));
+    ASSERT_TRUE(doc.setElementText(1, u"22"));
+    ASSERT_TRUE(doc.save(dir.file(u"w.xml")));
+    EXPECT_EQ(dir.read(u"w.xml"), "\xFF\xFE" + utf16Bytes(u"<r>22</r>", false));
+    EXPECT_EQ(doc.report, u"UTF-16LE BOM + length 9 ");
+}
+
+TEST(Save, NotesCharactersTheCodePageCannotHold) {
+    TempDirectory dir;
+    std::u16string report;
+    uint32_t flags = 0;
+    ASSERT_TRUE(XmlDocument::writeDocumentFile(dir.file(u"l.xml"),
+                                               u"<?xml version='1.0' encoding='windows-1252'?><r>\u4E2D\u00E9</r>",
+                                               &report, &flags));
+    EXPECT_EQ(dir.read(u"l.xml"), "<?xml version='1.0' encoding='windows-1252'?><r>?\xE9</r>");
+    EXPECT_EQ(report, u"windows-1252 length 54 from wide length 54 (chars lost in conversion!) ");
+}
+
+TEST(Save, ConversionToNothingFailsAndKeepsTheOriginal) {
+    TempDirectory dir;
+    const std::string original = "<?xml version='1.0' encoding='utf-16'?><r>5</r>";
+    dir.write(u"QuelmPair.xml", original);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(dir.file(u"QuelmPair.xml")));
+    ASSERT_TRUE(doc.setElementText(1, u"6"));
+    EXPECT_FALSE(doc.save(dir.file(u"QuelmPair.xml")));
+    EXPECT_EQ(dir.read(u"QuelmPair.xml"), original);
+    EXPECT_EQ(doc.report, u"utf-16 Cannot convert the text to utf-16");
+    EXPECT_EQ(dir.fileCount(), 1u);
+}
+
+TEST(Save, UnwritableTargetFailsWithTheSystemMessage) {
+    TempDirectory dir;
+    XmlDocument doc;
+    doc.text = u"<r/>";
+    EXPECT_FALSE(doc.save(dir.file(u"no-such-folder/QuelmPair.xml")));
+    EXPECT_FALSE(doc.report.empty());
+    EXPECT_EQ(dir.fileCount(), 0u);
+}
+
+TEST(Save, Utf8MarkWinsOverADeclaredEncoding) {
+    TempDirectory dir;
+    const std::string bytes = utf8Mark + "<?xml version='1.0' encoding='gb2312'?><r>\xE4\xB8\xAD</r>";
+    dir.write(u"m.xml", bytes);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(dir.file(u"m.xml")));
+    ASSERT_TRUE(doc.save(dir.file(u"m.xml")));
+    EXPECT_EQ(dir.read(u"m.xml"), bytes);
+}
+
+TEST(DeclaredEncoding, FindsTheNameWhereItIsDeclared) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"<?xml version='1.0' encoding='GB2312'?><r/>", u"GB2312"},
+        {u"<?XML VERSION=\"1.0\" ENCODING=\"big5\"?><r/>", u"big5"},
+        {u"<?xml encoding='utf-8'?><r/>", u""},  // only found in second or later place
+        {u"<?xml version='1.0'?><r/>", u""},
+        {u"<r/><?xml version='1.0' encoding='x'?>", u""},
+        {u"<!-- c --><?xml version='1.0' encoding='x'?>", u"x"},
+        {u"<?pi?><?xml version='1.0' encoding='x'?>", u""},
+        {u"<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\"></head></html>", u"UTF-8"},
+        {u"<html><head></head><meta http-equiv='Content-Type' content='text/html; charset=x'></html>", u""},
+        {u"<html><meta http-equiv='refresh' content='5'><meta http-equiv='Content-Type' content='a; charset=k'>", u"k"},
+        {u"<html><meta http-equiv='Content-Type'><meta http-equiv='Content-Type' content='charset=k'>", u""},
+        {u"<html><meta http-equiv='Content-Type' content='text/html'>", u""},
+        {u"<div><meta http-equiv='Content-Type' content='charset=k'></div>", u""},
+        {u"", u""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(findDeclaredEncoding(text), expected) << narrow(text);
+}
+
+}  // namespace

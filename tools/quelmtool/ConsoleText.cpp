@@ -1,0 +1,89 @@
+#include "ConsoleText.h"
+
+#include <cstdio>
+
+#include "../../xml/CodePages.h"
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void appendEscape(std::string& out, char16_t unit) {
+    static const char hex[] = "0123456789ABCDEF";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
+}
+
+bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u < 0xDC00; }
+bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u < 0xE000; }
+
+// Walks the text by code point; a lone surrogate is handed over as itself with `lone` set.
+template <typename Visit>
+void forEachCodePoint(const std::u16string& text, Visit visit) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (isHighSurrogate(u) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            visit(0x10000 + ((char32_t(u) - 0xD800) << 10) + (text[++i] - 0xDC00), false);
+        } else {
+            visit(u, isHighSurrogate(u) || isLowSurrogate(u));
+        }
+    }
+}
+
+}  // namespace
+
+std::string utf8Of(const std::u16string& text) {
+    std::string out;
+    forEachCodePoint(text, [&](char32_t cp, bool lone) {
+        if (lone) appendEscape(out, static_cast<char16_t>(cp));
+        else appendUtf8(out, cp);
+    });
+    return out;
+}
+
+std::string escaped(const std::u16string& text) {
+    std::string out;
+    forEachCodePoint(text, [&](char32_t cp, bool lone) {
+        switch (cp) {
+            case u'\\': out += "\\\\"; return;
+            case u'"': out += "\\\""; return;
+            case u'\n': out += "\\n"; return;
+            case u'\r': out += "\\r"; return;
+            case u'\t': out += "\\t"; return;
+            default: break;
+        }
+        if (lone || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) appendEscape(out, static_cast<char16_t>(cp));
+        else appendUtf8(out, cp);
+    });
+    return out;
+}
+
+std::string quoted(const std::u16string& text) { return "\"" + escaped(text) + "\""; }
+
+std::u16string utf16Of(const std::string& text) {
+    const int size = static_cast<int>(text.size());
+    std::u16string out(text.size(), u'\0');
+    out.resize(static_cast<size_t>(CodePages::toWide(CodePages::Utf8, text.data(), size, out.data(), size)));
+    return out;
+}
+
+void printLine(const std::string& line) {
+    fwrite(line.data(), 1, line.size(), stdout);
+    fputc('\n', stdout);
+}

@@ -1,0 +1,8 @@
+#include "ConsoleText.h"
+#include "QuelmTool.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::u16string> arguments;
+    for (int k = 1; k < argc; ++k) arguments.push_back(utf16Of(argv[k]));
+    return runQuelmTool(arguments);
+}

@@ -1,0 +1,23 @@
+// Encoding names, code pages and conversion between UTF-16 and a file's encoding.
+#pragma once
+
+#include <string>
+
+// Code page number for an encoding name; 0 (the ANSI code page) for an empty or unknown name.
+unsigned codePageOf(const std::u16string& name);
+
+struct Transcoder {
+    std::u16string toEncoding;
+    std::u16string fromEncoding;
+    const void* data = nullptr;
+    int count = 0;     // input size in input units (bytes for UTF-32 input)
+    int capacity = 0;  // room in the output; 0 asks for the size only. After a call: the result.
+    bool lossy = false;
+};
+
+// Converts between UTF-16 and the other side's encoding; output null computes the size only.
+// Returns the output size (UTF-16 units or bytes), 0 on failure.
+int convert(Transcoder& transcoder, void* output);
+
+// True when the bytes up to the first zero byte (or count) form UTF-8 sequences.
+bool isUtf8(const unsigned char* bytes, size_t count);

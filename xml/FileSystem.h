@@ -1,0 +1,23 @@
+// File port for the document files: C streams opened from UTF-16 paths, atomic replacement,
+// and the system's text for the last error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace FileSystem {
+
+// Binary mode, no sharing restriction. Null on failure.
+FILE* openFile(const std::u16string& path, bool forWriting);
+// Flushes the stream's buffers and the system's to the disk.
+bool flushToDisk(FILE* file);
+// Replaces target by source in one step (the target may exist); false leaves both as they were.
+bool replaceFile(const std::u16string& source, const std::u16string& target);
+void removeFile(const std::u16string& path);
+// The system's message for the calling thread's last error, cut at its first line break;
+// empty when there is none.
+std::u16string systemErrorText();
+// Sets the last error to "file too large" style conditions the C library does not report.
+void setLastErrorInvalidData();
+
+}  // namespace FileSystem

@@ -1,0 +1,314 @@
+// Reading a whole file into a document text and writing it back in the file's encoding.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "CodePages.h"
+#include "DeclaredEncoding.h"
+#include "Encoding.h"
+#include "FileSystem.h"
+#include "XmlDocument.h"
+#include "XmlText.h"
+
+namespace {
+
+struct ByteOrderMark {
+    unsigned char bytes[3];
+    int length;
+    const char16_t* name;
+    uint32_t flag;
+};
+
+constexpr ByteOrderMark byteOrderMarks[] = {
+    {{0xEF, 0xBB, 0xBF}, 3, u"UTF-8", FileUtf8Bom},
+    {{0xFF, 0xFE}, 2, u"UTF-16LE", FileUtf16LE},
+    {{0xFE, 0xFF}, 2, u"UTF-16BE", FileUtf16BE},
+};
+
+constexpr size_t DeclarationSearchBytes = 1024;
+
+// One read or one write of a document file.
+struct DocumentFile {
+    FILE* handle = nullptr;
+    uint32_t flags = 0;
+    int64_t byteCount = 0;
+    int unitSize = 1;
+    int64_t unitCount = 0;
+    std::u16string fileReport;
+    std::u16string encoding;
+
+    DocumentFile() = default;
+    DocumentFile(const DocumentFile&) = delete;
+    DocumentFile& operator=(const DocumentFile&) = delete;
+    ~DocumentFile() { close(); }
+
+    bool close() {
+        if (!handle) return true;
+        const bool closed = fclose(handle) == 0;
+        handle = nullptr;
+        flags &= ~(FileReading | FileWriting);
+        return closed;
+    }
+    bool bigEndian() const { return (flags & FileUtf16BE) != 0; }
+    bool failWithSystemError() {
+        fileReport = FileSystem::systemErrorText();
+        return false;
+    }
+};
+
+std::u16string formatted(const char* before, int64_t number) { return asciiText(before) + decimalText(number) + u" "; }
+
+void swapBytes(char16_t* units, size_t count) {
+    for (size_t k = 0; k < count; ++k) units[k] = static_cast<char16_t>((units[k] << 8) | (units[k] >> 8));
+}
+
+// Declared UTF-16 or UTF-32 in a file without byte-order mark cannot be decoded as such once
+// the zero bytes are gone; what is left is read as UTF-8.
+bool namesWideEncoding(const std::u16string& encoding) {
+    const unsigned codePage = codePageOf(encoding);
+    return codePage == CodePages::Utf16 || codePage == CodePages::Utf16BigEndian || codePage == CodePages::Utf32;
+}
+
+bool openForReading(DocumentFile& file, const std::u16string& path) {
+    file.fileReport.clear();
+    file.handle = FileSystem::openFile(path, false);
+    if (!file.handle) return file.failWithSystemError();
+
+    int markLength = 0;
+    long size = -1;
+    if (fseek(file.handle, 0, SEEK_END) != 0 || (size = ftell(file.handle)) < 0 ||
+        fseek(file.handle, 0, SEEK_SET) != 0)
+        return file.failWithSystemError();
+    file.byteCount = size;
+    if (file.byteCount > 0) {
+        unsigned char head[DeclarationSearchBytes];
+        const size_t headLength = static_cast<size_t>(std::min<int64_t>(file.byteCount, sizeof head));
+        if (fread(head, 1, headLength, file.handle) != headLength) return file.failWithSystemError();
+        file.unitSize = 1;
+        for (const ByteOrderMark& mark : byteOrderMarks) {
+            if (headLength < static_cast<size_t>(mark.length) || memcmp(head, mark.bytes, mark.length) != 0) continue;
+            file.flags |= mark.flag;
+            file.byteCount -= mark.length;
+            if (mark.length == 2) file.unitSize = 2;
+            file.encoding = mark.name;
+            markLength = mark.length;
+            break;
+        }
+        if (fseek(file.handle, markLength, SEEK_SET) != 0) return file.failWithSystemError();
+        if (markLength == 0) {
+            std::u16string start(headLength, u'\0');
+            const int units = CodePages::toWide(CodePages::Utf8, reinterpret_cast<const char*>(head),
+                                                static_cast<int>(headLength), start.data(),
+                                                static_cast<int>(headLength));
+            start.resize(static_cast<size_t>(units));
+            file.encoding = findDeclaredEncoding(start);
+        }
+        if (file.encoding.empty() && head[0] == '<') file.encoding = u"UTF-8";
+    }
+    if (!file.encoding.empty()) file.fileReport = file.encoding + (markLength ? u" BOM + " : u" ");
+    return true;
+}
+
+bool openForWriting(DocumentFile& file, const std::u16string& path) {
+    file.fileReport.clear();
+    file.handle = FileSystem::openFile(path, true);
+    if (!file.handle) return file.failWithSystemError();
+    file.unitSize = 1;
+    for (const ByteOrderMark& mark : byteOrderMarks) {
+        if ((file.flags & mark.flag) == 0) continue;
+        if (fwrite(mark.bytes, 1, static_cast<size_t>(mark.length), file.handle) != static_cast<size_t>(mark.length))
+            return file.failWithSystemError();
+        if (mark.length == 2) {
+            file.unitSize = 2;
+            file.encoding = mark.name;
+        }
+        if (!file.encoding.empty()) file.fileReport = file.encoding + u" BOM + ";
+        break;
+    }
+    return true;
+}
+
+// Reads byteCount bytes as units of unitSize, dropping zero units and putting big-endian
+// units into the host's order.
+template <typename Unit>
+bool readRawData(DocumentFile& file, std::unique_ptr<Unit[]>& data) {
+    file.unitCount = file.byteCount / file.unitSize;
+    data = std::make_unique_for_overwrite<Unit[]>(static_cast<size_t>(file.unitCount));
+    const size_t bytes = static_cast<size_t>(file.unitCount) * sizeof(Unit);
+    if (fread(data.get(), 1, bytes, file.handle) != bytes) return file.failWithSystemError();
+    file.fileReport = formatted("length ", file.unitCount);
+
+    Unit* const begin = data.get();
+    Unit* const end = begin + file.unitCount;
+    Unit* const kept = std::remove(begin, end, Unit(0));
+    if (kept != end) {
+        file.fileReport += u"(" + decimalText(end - kept) + u" nulls removed) ";
+        file.unitCount = kept - begin;
+    }
+    if constexpr (sizeof(Unit) == 2) {
+        if (file.bigEndian()) {
+            swapBytes(begin, static_cast<size_t>(file.unitCount));
+            file.fileReport += u"endian swap ";
+        }
+    }
+    return true;
+}
+
+bool readText(DocumentFile& file, std::u16string& text) {
+    file.fileReport.clear();
+    if (file.byteCount == 0) {
+        file.fileReport = u"0 length ";
+        return true;
+    }
+    if (file.byteCount >= INT32_MAX) {
+        file.fileReport = u"File too large";
+        return false;
+    }
+    if (file.unitSize == 2) {
+        std::unique_ptr<char16_t[]> units;
+        if (!readRawData(file, units)) return false;
+        text.assign(units.get(), static_cast<size_t>(file.unitCount));
+        return true;
+    }
+
+    std::unique_ptr<char[]> bytes;
+    if (!readRawData(file, bytes)) return false;
+    if (file.encoding.empty()) {
+        if (isUtf8(reinterpret_cast<const unsigned char*>(bytes.get()), static_cast<size_t>(file.unitCount))) {
+            file.encoding = u"UTF-8";
+            file.flags |= FileUtf8Detected;
+        }
+        file.fileReport += u"(used UTF-8 detection) ";
+    }
+    Transcoder transcoder;
+    transcoder.toEncoding = u"UTF-16";
+    transcoder.fromEncoding = namesWideEncoding(file.encoding) ? u"UTF-8" : file.encoding;
+    transcoder.data = bytes.get();
+    transcoder.count = static_cast<int>(file.unitCount);
+    const int size = file.unitCount > 0 ? convert(transcoder, nullptr) : 0;
+    if (size == 0 && file.unitCount > 0) {
+        file.failWithSystemError();
+        if (file.fileReport.empty()) file.fileReport = u"Cannot convert from " + file.encoding;
+        return false;
+    }
+    text.resize(static_cast<size_t>(size));
+    transcoder.capacity = size;
+    if (size > 0 && convert(transcoder, text.data()) != size) {
+        text.clear();
+        return file.failWithSystemError();
+    }
+    file.fileReport += u"to " + decimalText(size) + u" wide chars ";
+    return true;
+}
+
+bool writeRawData(DocumentFile& file, const void* data) {
+    const void* source = data;
+    std::unique_ptr<char16_t[]> swapped;
+    if (file.unitSize == 2 && file.bigEndian()) {
+        swapped = std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(file.unitCount));
+        memcpy(swapped.get(), data, static_cast<size_t>(file.unitCount) * 2);
+        swapBytes(swapped.get(), static_cast<size_t>(file.unitCount));
+        source = swapped.get();
+        file.fileReport += u"endian swap ";
+    }
+    const size_t bytes = static_cast<size_t>(file.unitCount) * static_cast<size_t>(file.unitSize);
+    if (fwrite(source, 1, bytes, file.handle) != bytes) return file.failWithSystemError();
+    file.fileReport += formatted("length ", file.unitCount);
+    return true;
+}
+
+bool writeText(DocumentFile& file, const std::u16string& text) {
+    file.fileReport.clear();
+    if (text.empty()) {
+        file.fileReport = u"0 length ";
+        return true;
+    }
+    if (file.unitSize == 2) {
+        file.unitCount = static_cast<int64_t>(text.size());
+        return writeRawData(file, text.data());
+    }
+
+    Transcoder transcoder;
+    transcoder.toEncoding = file.encoding;
+    transcoder.fromEncoding = u"UTF-16";
+    transcoder.data = text.data();
+    transcoder.count = static_cast<int>(text.size());
+    const int size = convert(transcoder, nullptr);
+    // A text that converts to nothing would leave an empty file in place of the document.
+    if (size == 0) {
+        file.fileReport = u"Cannot convert the text to " + (file.encoding.empty() ? u"ANSI" : file.encoding);
+        return false;
+    }
+    auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
+    transcoder.capacity = size;
+    if (convert(transcoder, bytes.get()) != size) return file.failWithSystemError();
+    file.unitCount = size;
+    std::u16string note = formatted("from wide length ", static_cast<int64_t>(text.size()));
+    if (transcoder.lossy) note += u"(chars lost in conversion!) ";
+    if (!writeRawData(file, bytes.get())) return false;
+    file.fileReport += note;
+    return true;
+}
+
+}  // namespace
+
+bool XmlDocument::readDocumentFile(const std::u16string& path, std::u16string& text, std::u16string* report,
+                                   uint32_t* flags) {
+    DocumentFile file;
+    file.flags = (flags ? *flags : 0) | FileReading;
+    bool ok = openForReading(file, path);
+    std::u16string result = file.fileReport;
+    text.clear();
+    if (ok) {
+        ok = readText(file, text);
+        if (!ok) text.clear();
+        file.close();
+        if (result.empty()) result = file.encoding.empty() ? u"ANSI " : file.encoding + u" ";
+        result += file.fileReport;
+        if (flags) *flags = file.flags;
+    }
+    if (report) *report = result;
+    return ok;
+}
+
+// The document is written to a new file beside the target, which replaces the target only
+// once the whole text is on the disk: a failure leaves the old file as it was.
+bool XmlDocument::writeDocumentFile(const std::u16string& path, const std::u16string& text, std::u16string* report,
+                                    uint32_t* flags) {
+    const std::u16string newFile = path + u".saving";
+    DocumentFile file;
+    file.flags = (flags ? *flags : 0) | FileWriting;
+    bool ok = openForWriting(file, newFile);
+    std::u16string result = file.fileReport;
+    if (ok) {
+        if (file.encoding.empty() && !text.empty()) {
+            file.encoding = findDeclaredEncoding(text);
+            // A file with a UTF-8 mark is read as UTF-8 whatever it declares; keep it so.
+            if ((file.flags & FileUtf8Bom) && codePageOf(file.encoding) != CodePages::Utf8) file.encoding = u"UTF-8";
+            if (file.encoding.empty() && (text[0] == u'<' || (file.flags & FileUtf8Detected))) file.encoding = u"UTF-8";
+            if (!file.encoding.empty()) result += file.encoding + u" ";
+        }
+        ok = writeText(file, text);
+        if (ok && !(FileSystem::flushToDisk(file.handle) && file.close())) ok = file.failWithSystemError();
+        file.close();
+        if (ok && !FileSystem::replaceFile(newFile, path)) ok = file.failWithSystemError();
+        result += file.fileReport;
+        if (flags) *flags = file.flags;
+    }
+    if (!ok) FileSystem::removeFile(newFile);
+    if (report) *report = result;
+    return ok;
+}
+
+bool XmlDocument::load(const std::u16string& path) {
+    docFlags = 0;
+    if (!readDocumentFile(path, text, &report, &docFlags)) {
+        // The index must not keep offsets into the text that was replaced.
+        clearIndex();
+        return false;
+    }
+    return parse();
+}
+
+bool XmlDocument::save(const std::u16string& path) { return writeDocumentFile(path, text, &report, &docFlags); }
