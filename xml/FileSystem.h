@@ -17,7 +17,8 @@ void removeFile(const std::u16string& path);
 // The system's message for the calling thread's last error, cut at its first line break;
 // empty when there is none.
 std::u16string systemErrorText();
-// Sets the last error to "file too large" style conditions the C library does not report.
+// Sets the last error to "invalid data" (EINVAL natively), for failures the C library does not
+// report itself, such as a file too large to read in one piece.
 void setLastErrorInvalidData();
 
 }  // namespace FileSystem

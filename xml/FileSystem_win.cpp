@@ -1,0 +1,44 @@
+// File port on Windows: the C runtime's wide-path streams and the system's error messages.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <io.h>
+#include <windows.h>
+
+#include "FileSystem.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 paths are handed to the W functions as they are");
+
+namespace {
+
+const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+}  // namespace
+
+// _wfopen opens without a sharing restriction, and its CreateFileW leaves the reason of a failure
+// in the thread's last error, where systemErrorText finds it.
+FILE* FileSystem::openFile(const std::u16string& path, bool forWriting) {
+    return _wfopen(wide(path), forWriting ? L"wb" : L"rb");
+}
+
+bool FileSystem::flushToDisk(FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
+
+bool FileSystem::replaceFile(const std::u16string& source, const std::u16string& target) {
+    return MoveFileExW(wide(source), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void FileSystem::removeFile(const std::u16string& path) { DeleteFileW(wide(path)); }
+
+std::u16string FileSystem::systemErrorText() {
+    // A message longer than the buffer fails as a whole and leaves the text empty.
+    wchar_t buffer[100];
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        GetLastError(), 0, buffer, 100, nullptr);
+    std::u16string text(reinterpret_cast<const char16_t*>(buffer), length);
+    return text.substr(0, text.find_first_of(u"\r\n"));
+}
+
+void FileSystem::setLastErrorInvalidData() { SetLastError(ERROR_INVALID_DATA); }
