@@ -1,0 +1,46 @@
+# Entry points for a fresh Debian 12 machine: `make run` and `make test`. Both install the Debian
+# packages they miss first (tools/install-deps.sh), then work through the CMake presets.
+
+SAMPLE := tools/samples/QuelmPair.xml
+QUELMTOOL := build/native-release/quelmtool
+
+.PHONY: run test test-native test-win64 build-win32 test-fuzz deps-run deps-test
+
+run: deps-run
+	cmake --preset native-release
+	cmake --build --preset native-release
+	@test -x $(QUELMTOOL) || { echo "quelmtool is not built: tools/quelmtool has no sources yet" >&2; exit 1; }
+	@echo "The QuelmPair window comes with a later version; this shows how the model table $(SAMPLE) loads:"
+	$(QUELMTOOL) xml $(SAMPLE)
+
+# Every level in turn; the first failure stops the run and fails make.
+test: deps-test
+	$(MAKE) --no-print-directory test-native
+	$(MAKE) --no-print-directory test-win64
+	$(MAKE) --no-print-directory build-win32
+	$(MAKE) --no-print-directory test-fuzz
+
+test-native:
+	cmake --preset native
+	cmake --build --preset native
+	ctest --preset native -j $$(nproc)
+
+test-win64:
+	cmake --preset win64
+	cmake --build --preset win64
+	ctest --preset win64 -j $$(nproc)
+
+build-win32:
+	cmake --preset win32
+	cmake --build --preset win32
+
+test-fuzz:
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	ctest --preset fuzz -j $$(nproc)
+
+deps-run:
+	tools/install-deps.sh run
+
+deps-test:
+	tools/install-deps.sh test

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in a private prefix, creating the prefix on first use.
+#
+#   tools/wine-run.sh PREFIX PROGRAM [ARGS...]   run PROGRAM; its exit status is ours
+#   tools/wine-run.sh PREFIX --init              only make sure the prefix exists
+#
+# LC_ALL picks the program's ANSI code page (zh_CN.UTF-8: 936); when the caller leaves it unset it
+# is C.UTF-8 (1252), whatever the machine's own locale. QUELM_WINE names the loader
+# (default /usr/lib/wine/wine64); QUELM_WINEDEBUG overrides WINEDEBUG=-all when debugging.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 PREFIX PROGRAM [ARGS...] | $0 PREFIX --init" >&2
+    exit 2
+fi
+prefix=$(realpath -m "$1")
+shift
+
+wine=${QUELM_WINE:-/usr/lib/wine/wine64}
+wineserver=$(dirname "$wine")/wineserver
+export WINEPREFIX=$prefix
+export WINEDEBUG=${QUELM_WINEDEBUG:--all}
+export LC_ALL=${LC_ALL:-C.UTF-8}
+
+# The marker is written last, so a prefix left half-made by an interrupted run is made again. It
+# holds the version of the set-up below: a prefix made by an older set-up is made again too.
+setup_version=2
+ready=$prefix/.quelm-ready
+prefix_is_ready() { [ "$(cat "$ready" 2>/dev/null)" = "$setup_version" ]; }
+if ! prefix_is_ready; then
+    mkdir -p "$(dirname "$prefix")"
+    # Tests may start in parallel; one makes the prefix while the others wait for it.
+    exec 9>"$prefix.lock"
+    flock 9
+    if ! prefix_is_ready; then
+        echo "wine-run: creating Wine prefix $prefix" >&2
+        if [ -d "$prefix" ]; then
+            # A server still running for the old prefix would write into the new one.
+            "$wineserver" -k 9>&- 2>/dev/null || true
+            rm -rf "$prefix"
+        fi
+        # No Mono or Gecko: nothing here needs them, and their install prompts would wait forever.
+        # The lock descriptor is closed for Wine: a wineserver that outlives this script must not
+        # hold it.
+        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i 9>&-
+        # No debugger on a crash: Wine's automatic winedbg ends the crashed program with exit status
+        # 0, which would pass a crashing test. Without it the status is the exception code's low
+        # byte (5 for an access violation), and Wine still names the fault and its address.
+        "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+            /v Debugger /t REG_SZ /d '' /f >/dev/null 9>&-
+        "$wineserver" -w 9>&-
+        echo "$setup_version" >"$ready"
+    fi
+    flock -u 9
+    exec 9>&-
+fi
+
+if [ "$1" = "--init" ]; then
+    exit 0
+fi
+exec "$wine" "$@"
