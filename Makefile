@@ -11,7 +11,7 @@ run: deps-run
 	cmake --build --preset native-release
 	@test -x $(QUELMTOOL) || { echo "quelmtool is not built: tools/quelmtool has no sources yet" >&2; exit 1; }
 	@echo "The QuelmPair window comes with a later version; this shows how the model table $(SAMPLE) loads:"
-	$(QUELMTOOL) xml $(SAMPLE)
+	$(QUELMTOOL) xml $(SAMPLE) --attribute name
 
 # Every level in turn; the first failure stops the run and fails make.
 test: deps-test

@@ -15,6 +15,7 @@ inline std::string indexViolation(const XmlDocument& doc) {
     const ElementRecord& root = doc.record(0);
     if (root.start != 0 || root.parent != 0 || root.next != 0) return where(0) + "not the document";
     if (count > 1 && root.length != textLength) return where(0) + "length differs from the text's";
+    if (root.startTagLength != 0 || root.endTagLength != 0 || root.unended) return where(0) + "has tags";
 
     std::vector<int32_t> seen(static_cast<size_t>(count), 0);
     for (int32_t p = 0; p < count; ++p) {
@@ -44,9 +45,21 @@ inline std::string indexViolation(const XmlDocument& doc) {
         if (doc.text[static_cast<size_t>(r.start)] != u'<') return where(k) + "does not start at '<'";
         if (r.startTagLength < 2 || int64_t(r.startTagLength) + r.endTagLength > r.length)
             return where(k) + "tag lengths do not fit the element";
-        if (r.unended && (r.endTagLength != 0 || r.firstChild != 0)) return where(k) + "unended with end tag or children";
-        if (r.endTagLength != 0 && doc.text.compare(static_cast<size_t>(r.start + r.length - r.endTagLength), 2, u"</") != 0)
+        if (r.unended && (r.endTagLength != 0 || r.firstChild != 0))
+            return where(k) + "unended with end tag or children";
+        if (r.endTagLength == 0 && r.length != static_cast<int32_t>(r.startTagLength))
+            return where(k) + "spans more than its start tag without an end tag";
+        if (r.notWellFormed) return where(k) + "carries the document's error mark";
+        if (doc.text[static_cast<size_t>(r.start) + r.startTagLength - 1] != u'>')
+            return where(k) + "start tag does not end with '>'";
+        if (r.endTagLength != 0 &&
+            doc.text.compare(static_cast<size_t>(r.start + r.length - r.endTagLength), 2, u"</") != 0)
             return where(k) + "end tag does not start with </";
+        if (r.endTagLength != 0 && doc.text[static_cast<size_t>(r.start) + static_cast<size_t>(r.length) - 1] != u'>')
+            return where(k) + "end tag does not end with '>'";
+        // Records are numbered in the order of their start tags, which never overlap.
+        if (k > 1 && int64_t(doc.record(k - 1).start) + doc.record(k - 1).startTagLength > r.start)
+            return where(k) + "starts before the start tag of the record before it ends";
     }
     return {};
 }
