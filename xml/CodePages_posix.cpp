@@ -14,6 +14,10 @@
 
 #include "CodePages.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 std::atomic<unsigned> ansiPage{1252};
@@ -37,6 +41,20 @@ size_t utf8ToUtf16(const unsigned char* in, size_t count, char16_t* out, size_t 
     size_t i = 0;
     size_t o = 0;
     while (i < count) {
+#if defined(__SSE2__)
+        // 16 ASCII bytes at a time, widened by interleaving with zero bytes.
+        while (count - i >= 16 && (!Store || capacity - o >= 16)) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            if (_mm_movemask_epi8(bytes) != 0) break;
+            if constexpr (Store) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(bytes, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(bytes, zero));
+            }
+            i += 16;
+            o += 16;
+        }
+#endif
         while (count - i >= 8 && (!Store || capacity - o >= 8)) {  // ASCII runs dominate XML
             uint64_t word;
             std::memcpy(&word, in + i, 8);

@@ -141,7 +141,13 @@ bool readRawData(DocumentFile& file, std::unique_ptr<Unit[]>& data) {
 
     Unit* const begin = data.get();
     Unit* const end = begin + file.unitCount;
-    Unit* const kept = std::remove(begin, end, Unit(0));
+    Unit* firstZero = end;
+    if constexpr (sizeof(Unit) == 1) {
+        if (void* zero = memchr(begin, 0, static_cast<size_t>(file.unitCount))) firstZero = static_cast<Unit*>(zero);
+    } else {
+        firstZero = std::find(begin, end, Unit(0));
+    }
+    Unit* const kept = firstZero == end ? end : std::remove(firstZero, end, Unit(0));
     if (kept != end) {
         file.fileReport += u"(" + decimalText(end - kept) + u" nulls removed) ";
         file.unitCount = kept - begin;
@@ -152,6 +158,57 @@ bool readRawData(DocumentFile& file, std::unique_ptr<Unit[]>& data) {
             file.fileReport += u"endian swap ";
         }
     }
+    return true;
+}
+
+// UTF-8 read in chunks and decoded into the text as it comes: no buffer of the whole file, no
+// counting pass and no zero-filled text before the decode.
+bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
+    constexpr size_t Chunk = size_t(1) << 16;
+    auto bytes = std::make_unique_for_overwrite<char[]>(Chunk + 4);
+    auto units = std::make_unique_for_overwrite<char16_t[]>(Chunk + 4);
+    text.clear();
+    text.reserve(static_cast<size_t>(file.byteCount));
+    int64_t left = file.byteCount;
+    int64_t zeros = 0;
+    size_t carried = 0;
+    while (left > 0) {
+        const size_t wanted = static_cast<size_t>(std::min<int64_t>(left, Chunk));
+        char* const begin = bytes.get();
+        if (fread(begin + carried, 1, wanted, file.handle) != wanted) return file.failWithSystemError();
+        left -= wanted;
+        size_t n = carried + wanted;
+        if (memchr(begin + carried, 0, wanted)) {
+            char* const kept = std::remove(begin + carried, begin + n, '\0');
+            zeros += (begin + n) - kept;
+            n = static_cast<size_t>(kept - begin);
+        }
+        size_t complete = n;
+        if (left > 0) {
+            // A sequence cut by the chunk's end waits for its other bytes.
+            for (size_t back = 1; back <= 3 && back <= n; ++back) {
+                const unsigned char b = static_cast<unsigned char>(begin[n - back]);
+                if (b < 0x80) break;
+                if (b >= 0xC0) {
+                    const size_t length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                    if (length > back) complete = n - back;
+                    break;
+                }
+            }
+        }
+        if (complete > 0) {
+            const int made = CodePages::toWide(CodePages::Utf8, begin, static_cast<int>(complete), units.get(),
+                                               static_cast<int>(Chunk + 4));
+            if (made == 0) return file.failWithSystemError();
+            text.append(units.get(), static_cast<size_t>(made));
+        }
+        carried = n - complete;
+        memmove(begin, begin + complete, carried);
+    }
+    file.unitCount = file.byteCount - zeros;
+    file.fileReport = formatted("length ", file.byteCount);
+    if (zeros > 0) file.fileReport += u"(" + decimalText(zeros) + u" nulls removed) ";
+    file.fileReport += u"to " + decimalText(static_cast<int64_t>(text.size())) + u" wide chars ";
     return true;
 }
 
@@ -171,6 +228,9 @@ bool readText(DocumentFile& file, std::u16string& text) {
         text.assign(units.get(), static_cast<size_t>(file.unitCount));
         return true;
     }
+
+    if (!file.encoding.empty() && !namesWideEncoding(file.encoding) && codePageOf(file.encoding) == CodePages::Utf8)
+        return readUtf8InChunks(file, text);
 
     std::unique_ptr<char[]> bytes;
     if (!readRawData(file, bytes)) return false;

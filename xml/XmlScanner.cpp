@@ -2,6 +2,42 @@
 
 #include "XmlText.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+namespace {
+// First offset from j whose unit is 0, a, b or c. p[end] must be 0 (a string's terminator); whole
+// blocks of 8 units are compared at once while they lie before end, so nothing past it is read.
+inline int32_t skipUntil(const char16_t* p, int32_t j, int32_t end, char16_t a, char16_t b, char16_t c) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+    const __m128i zero = _mm_setzero_si128();
+    while (j + 8 <= end) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)),
+                                         _mm_or_si128(_mm_cmpeq_epi16(x, vc), _mm_cmpeq_epi16(x, zero)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return j + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+        j += 8;
+    }
+#else
+    (void)end;
+#endif
+    for (char16_t u; (u = p[j]) != 0 && u != a && u != b && u != c; ++j) {
+    }
+    return j;
+}
+// The same for the short runs inside tags (names, values), where setting up the vectors costs
+// more than it saves.
+inline int32_t skipShortUntil(const char16_t* p, int32_t j, char16_t a, char16_t b, char16_t c) {
+    for (char16_t u; (u = p[j]) != 0 && u != a && u != b && u != c; ++j) {
+    }
+    return j;
+}
+}  // namespace
+
 namespace {
 
 enum class Terminator { None, LessThan, GreaterThan, ProcessingEnd, CommentEnd, CDataEnd };
@@ -72,7 +108,7 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
     };
 
     for (;; ++i) {
-        char16_t c = at(i);
+        char16_t c = p[i];
         if (c == 0) {
             if (kind != TokenKind::Text && kind != TokenKind::Whitespace) {
                 token.name = asciiText(unterminatedLabel(inDoctype, kind)) + u" at offset " +
@@ -84,7 +120,7 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
         }
 
         if (nameStart != Nothing) {
-            while (c != 0 && !isBlank(c) && c != u'/' && c != u'>') c = at(++i);
+            while (c != 0 && !isBlank(c) && c != u'/' && c != u'>') c = p[++i];
             if (c == 0) { --i; continue; }
             if (kind == TokenKind::EndTag) {
                 scanner.wordStart = nameStart;
@@ -131,40 +167,47 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
             switch (kind) {
                 case TokenKind::Text:
                     // Only '<' and '>' matter in character data.
-                    while ((c = at(i + 1)) != 0 && c != u'<' && c != u'>') ++i;
+                    i = skipUntil(p, i + 1, end, u'<', u'>', u'>') - 1;
                     break;
                 case TokenKind::StartTag:
                 case TokenKind::Error:
-                    if (quote != 0) {
-                        if (c == quote) quote = 0;
-                    } else if (awaitingValue) {
-                        if (c == u'"' || c == u'\'') {
-                            quote = c;
-                            awaitingValue = false;
-                        } else if (!isBlank(c)) {
-                            awaitingValue = false;
-                        }
-                    } else if (c == u'=' && previous != u'=') {
-                        awaitingValue = true;
-                    }
-                    shift(c);
-                    if (!awaitingValue) {
-                        // Characters that change no state only shift the pair of previous ones:
-                        // inside a quoted value all but its closing quote, outside it all but
-                        // '=' and '>'. An error token also stops at '<'.
-                        int32_t j = i + 1;
+                    // The tag stays in this loop until a character the loop above must see: its
+                    // end ('>' outside quotes), '<' ending an error token, or the text's end.
+                    for (;;) {
                         if (quote != 0) {
-                            while ((c = at(j)) != 0 && c != quote && !(c == u'<' && kind == TokenKind::Error)) ++j;
-                        } else {
-                            while ((c = at(j)) != 0 && c != u'=' && c != u'>' && c != u'<') ++j;
+                            if (c == quote) quote = 0;
+                        } else if (awaitingValue) {
+                            if (c == u'"' || c == u'\'') {
+                                quote = c;
+                                awaitingValue = false;
+                            } else if (!isBlank(c)) {
+                                awaitingValue = false;
+                            }
+                        } else if (c == u'=' && previous != u'=') {
+                            awaitingValue = true;
                         }
-                        if (j - i >= 3) {
-                            beforePrevious = p[j - 2];
-                            previous = p[j - 1];
-                        } else if (j - i == 2) {
-                            shift(p[j - 1]);
+                        shift(c);
+                        if (!awaitingValue) {
+                            // Characters that change no state only shift the pair of previous ones:
+                            // inside a quoted value all but its closing quote, outside it all but
+                            // '=' and '>'. An error token also stops at '<'.
+                            int32_t j = i + 1;
+                            if (quote != 0) {
+                                j = skipShortUntil(p, j, quote, kind == TokenKind::Error ? u'<' : quote, quote);
+                            } else {
+                                j = skipShortUntil(p, j, u'=', u'>', u'<');
+                            }
+                            if (j - i >= 3) {
+                                beforePrevious = p[j - 2];
+                                previous = p[j - 1];
+                            } else if (j - i == 2) {
+                                shift(p[j - 1]);
+                            }
+                            i = j - 1;
                         }
-                        i = j - 1;
+                        c = p[i + 1];
+                        if (c == 0 || (c == u'>' && quote == 0) || (c == u'<' && kind == TokenKind::Error)) break;
+                        ++i;
                     }
                     break;
                 case TokenKind::Declaration:
@@ -173,7 +216,7 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
                     break;
                 default:
                     // Comments, CDATA sections and processing instructions only wait for their end.
-                    while ((c = at(i + 1)) != 0 && c != u'>') ++i;
+                    i = skipUntil(p, i + 1, end, u'>', u'>', u'>') - 1;
                     break;
             }
             continue;
