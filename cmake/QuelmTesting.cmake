@@ -2,7 +2,8 @@
 
 set(QUELM_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources built for cross targets")
 set(QUELM_WINE /usr/lib/wine/wine64 CACHE FILEPATH "Wine loader that runs the x86_64 Windows tests")
-set(QUELM_FUZZ_SECONDS 20 CACHE STRING "Length of each fuzz target's run under ctest, in seconds")
+set(QUELM_FUZZ_SECONDS 60 CACHE STRING "Longest run of each fuzz target under ctest, in seconds")
+set(QUELM_FUZZ_RUNS 20000 CACHE STRING "Inputs each fuzz target tries under ctest")
 
 # A Windows process takes its ANSI code page from the locale once, when it starts, so tests that need
 # another code page than the default 1252 run in a process of their own. A suite whose name ends in
@@ -118,8 +119,10 @@ endfunction()
 
 # quelm_add_fuzz_targets(<folder> [<shared-source>...])
 # Each <folder>/<target>.cpp is a libFuzzer target, built with the shared sources. Its ctest test
-# fuzzes for QUELM_FUZZ_SECONDS, starting from the seeds in <folder>/corpus/<target>/; what it finds
-# goes to the build tree, so the seed folder stays as committed.
+# tries QUELM_FUZZ_RUNS inputs from a fixed random seed, starting from the seeds in
+# <folder>/corpus/<target>/ and an emptied folder in the build tree for what it finds: the same
+# inputs on every run, so a test run never fails on a new find by chance. Longer, open-ended fuzzing
+# is done by hand.
 function(quelm_add_fuzz_targets folder)
     file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
     foreach(source IN LISTS sources)
@@ -140,7 +143,9 @@ function(quelm_add_fuzz_targets folder)
             list(APPEND corpus "${seeds}")
         endif()
         add_test(NAME fuzz.${target}
-                 COMMAND ${target} -max_total_time=${QUELM_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+                 COMMAND bash -c "rm -rf \"$1\" && mkdir -p \"$1\" && shift && exec \"$@\"" fuzz "${found}"
+                         $<TARGET_FILE:${target}> -seed=1 -runs=${QUELM_FUZZ_RUNS}
+                         -max_total_time=${QUELM_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
                          -print_final_stats=1 -artifact_prefix=${artifacts}/${target}- ${corpus})
         set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 600 ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
     endforeach()

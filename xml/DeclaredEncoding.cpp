@@ -23,6 +23,7 @@ bool wordAtIs(const std::u16string& text, int32_t from, std::u16string_view expe
 std::u16string_view attributeOf(const std::u16string& text, const XmlToken& tag, std::u16string_view name) {
     XmlScanner scanner(text, tag.start + 1);
     scanner.ignoreCase = true;
+    scanner.limit = tag.start + tag.length;
     return findAttribute(scanner, name);
 }
 
@@ -53,6 +54,7 @@ std::u16string findDeclaredEncoding(const std::u16string& text) {
                     markupSeen = true;
                     XmlScanner words(text, token.start + 2);
                     words.ignoreCase = true;
+                    words.limit = token.start + token.length;
                     scanWord(words);
                     if (equalsIgnoringCase(wordText(words), u"xml"))
                         return std::u16string(findAttribute(words, u"encoding"));

@@ -35,9 +35,12 @@ bool XmlDocument::setElementText(int32_t index, const std::u16string& newText) {
     } else {
         // No content yet: "<x/>" becomes "<x>text</x>", an unended "<x>" becomes "<x>text</x>";
         // either way the tag's own '>' closes the new end tag.
-        XmlScanner scanner(text, r.start + 1);
-        scanWord(scanner);
-        const std::u16string name = wordText(scanner);
+        // The name as the parser reads it (up to a blank, '/' or '>'), so that the new end tag
+        // closes the element again when the text is parsed anew.
+        size_t nameEnd = static_cast<size_t>(r.start) + 1;
+        while (nameEnd < text.size() && !isBlank(text[nameEnd]) && text[nameEnd] != u'/' && text[nameEnd] != u'>')
+            ++nameEnd;
+        const std::u16string name = text.substr(static_cast<size_t>(r.start) + 1, nameEnd - r.start - 1);
         replacement = u">" + replacement + u"</" + name;
         if (r.unended) {
             at = r.start + r.length - 1;

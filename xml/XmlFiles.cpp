@@ -343,7 +343,8 @@ bool XmlDocument::writeDocumentFile(const std::u16string& path, const std::u16st
     std::u16string result = file.fileReport;
     if (ok) {
         if (file.encoding.empty() && !text.empty()) {
-            file.encoding = findDeclaredEncoding(text);
+            // Searched where a read searches: in the first kilobyte only.
+            file.encoding = findDeclaredEncoding(text.substr(0, DeclarationSearchBytes));
             // A file with a UTF-8 mark is read as UTF-8 whatever it declares; keep it so.
             if ((file.flags & FileUtf8Bom) && codePageOf(file.encoding) != CodePages::Utf8) file.encoding = u"UTF-8";
             if (file.encoding.empty() && (text[0] == u'<' || (file.flags & FileUtf8Detected))) file.encoding = u"UTF-8";

@@ -96,7 +96,9 @@ std::u16string XmlDocument::elementText(int32_t index) const {
 
 std::u16string XmlDocument::attribute(int32_t index, const char16_t* name) const {
     if (index <= 0 || index >= nextFreeRecord || onElement == 0 || name == nullptr) return {};
+    // Only the start tag is searched: a quote left open there must not reach into the content.
     XmlScanner scanner(text, elementIndex[index].start + 1);
+    scanner.limit = elementIndex[index].start + static_cast<int32_t>(elementIndex[index].startTagLength);
     std::u16string result;
     appendDecoded(result, findAttribute(scanner, name));
     return result;

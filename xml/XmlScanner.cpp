@@ -143,10 +143,12 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
                          beforePrevious == u'"'))
                         token.emptyElement = true;
                 } else if (terminator == Terminator::ProcessingEnd) {
-                    complete = i > 2 && p[i - 1] == u'?';
+                    // Counted from the token's start, so that the '?' or dashes that open the
+                    // markup never close it too, wherever the token stands.
+                    complete = i - token.start > 2 && p[i - 1] == u'?';
                 } else {
                     const char16_t twice = terminator == Terminator::CommentEnd ? u'-' : u']';
-                    complete = i > 3 && p[i - 1] == twice && p[i - 2] == twice;
+                    complete = i - token.start > 3 && p[i - 1] == twice && p[i - 2] == twice;
                 }
                 if (!complete) continue;
                 if (!inDoctype) {

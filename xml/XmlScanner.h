@@ -1,6 +1,7 @@
 // Tokenizer over a document text held as UTF-16. Offsets count UTF-16 units.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,13 +35,15 @@ struct XmlScanner {
 
     const std::u16string& text;
     int32_t position;
+    // Reading stops here as at the end of the text: a search can be kept inside one tag.
+    int32_t limit = INT32_MAX;
     int32_t wordStart = 0;
     int32_t wordEnd = -1;  // wordEnd == wordStart - 1: empty word
     bool ignoreCase = false;
 
     // The unit at offset i, or 0 past the end: the text behaves as zero-terminated.
     char16_t at(int32_t i) const {
-        return static_cast<size_t>(i) < text.size() ? text[static_cast<size_t>(i)] : u'\0';
+        return i < limit && static_cast<size_t>(i) < text.size() ? text[static_cast<size_t>(i)] : u'\0';
     }
 };
 

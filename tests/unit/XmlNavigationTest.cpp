@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"<a/>", ""}, std::pair{"<x ab=\"1\" a=\"2\"/>", "2"},
                     std::pair{"<x a=\"1 &lt; 2\"/>", "1 < 2"}, std::pair{"<x a=\"x>y\"/>", "x>y"},
                     std::pair{"<x a \"q\"/>", "a"}, std::pair{"<x A=\"1\"/>", ""},
-                    std::pair{"<x a=\"\"/>", ""}));
+                    std::pair{"<x a=\"\"/>", ""}, std::pair{"<x b '>t' a='1'</x>", ""}));
 
 TEST(Attribute, NeedsAnElementFoundByASearch) {
     XmlDocument doc;

@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<a><b><c></a>", false, "End tag 'a' at offset 10 does not match start tag 'c' at offset 6",
                   "a(b c)"},
         ParseCase{"<r><Device[2]></Device></r>", true, "", "r(Device[2])"},
+        ParseCase{"<a><?></a>", false, "Processing instruction at offset 3 unterminated", "a"},
+        ParseCase{" <?><r/>", false, "No root element", ""},
+        ParseCase{"<a><?" "?><!---->x</a>", true, "", "a"},
         ParseCase{"<a></>", false, "No start tag for end tag '' at offset 3", "a"}));
 
 TEST(Parse, UnendedElementHandsItsChildrenToItsParentInOrder) {
