@@ -2,11 +2,40 @@
 
 #include <cstdio>
 
-const char xmlUsage[] = "usage: quelmtool xml FILE [--set INDEX TEXT]... [--save OUT] [--attribute NAME]\n";
+namespace {
+
+struct Command {
+    const char16_t* name;
+    int (*run)(const std::vector<std::u16string>& arguments);
+};
+
+const Command commands[] = {
+    {u"xml", runXmlCommand},
+    {u"models", runModelsCommand},
+    {u"texts", runTextsCommand},
+    {u"block", runBlockCommand},
+    {u"discover", runDiscoverCommand},
+};
+
+const char usage[] =
+    "usage: quelmtool xml FILE [--set INDEX TEXT]... [--save OUT] [--attribute NAME]\n"
+    "       quelmtool models FILE [--acp N]\n"
+    "       quelmtool texts FILE [--acp N]\n"
+    "       quelmtool block MODELFILE (--id HEX --pair old|new [--owner] | --group HEX,HEX,...)\n"
+    "                 [--serial N] [--date YYYY-MM-DD] [--answer yes|no] [--fail REG:TIMES]... [--acp N]\n"
+    "       quelmtool discover PATHSFILE\n";
+
+}  // namespace
+
+int usageError() {
+    fputs(usage, stderr);
+    return 2;
+}
 
 int runQuelmTool(const std::vector<std::u16string>& arguments) {
-    if (!arguments.empty() && arguments[0] == u"xml")
-        return runXmlCommand(std::vector<std::u16string>(arguments.begin() + 1, arguments.end()));
-    fputs(xmlUsage, stderr);
-    return 2;
+    if (!arguments.empty())
+        for (const Command& command : commands)
+            if (arguments[0] == command.name)
+                return command.run(std::vector<std::u16string>(arguments.begin() + 1, arguments.end()));
+    return usageError();
 }

@@ -62,10 +62,7 @@ const char* yesNo(bool value) { return value ? "true" : "false"; }
 
 int runXmlCommand(const std::vector<std::u16string>& arguments) {
     XmlOptions options;
-    if (!parseOptions(arguments, options)) {
-        fputs(xmlUsage, stderr);
-        return 2;
-    }
+    if (!parseOptions(arguments, options)) return usageError();
 
     XmlDocument doc;
     const bool loaded = doc.load(options.file);

@@ -1,0 +1,21 @@
+#include "ModelTable.h"
+
+#include <utility>
+
+bool ModelTable::appendModel(const ST_MODEL_CODE& code, ST_QUELM_DEVICE entry) {
+    const int slot = modelCount();
+    if (slot >= SlotCount) return false;
+    slots[static_cast<size_t>(slot)] = code;
+    modelList.push_back(std::move(entry));
+    return true;
+}
+
+void ModelTable::AdvanceRfidCounter() {
+    const auto next = static_cast<uint16_t>(rfidCounter + 2);
+    rfidCounter = rfidInRange(next) ? next : FirstRfid;
+}
+
+void ModelTable::FreeModelList() {
+    // swap, not clear: the storage itself goes too.
+    std::vector<ST_QUELM_DEVICE>().swap(modelList);
+}

@@ -1,0 +1,39 @@
+// QuelmPair.xml: the model table read at start-up and the serial counter written back at close.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "../platform/UserPrompts.h"
+#include "ModelTable.h"
+
+// The caption of the application's own message box.
+inline constexpr char16_t ApplicationName[] = u"QuelmPair";
+
+// Fills the table from the file, at most ModelTable::SlotCount models in file order, and sets the
+// counter from the RFID element that follows the last model read. Values that do not read wholly as
+// hexadecimal are told to the user one message at a time; a file that cannot be read or parsed is
+// told as "Load file failed!" and leaves the table as it was. No result.
+void LoadModelTable(const std::u16string& path, ModelTable& table, UserPrompts& prompts);
+
+// Writes the counter into the first RFID element of the file, wherever it stands, and saves the file in
+// its own encoding; the save replaces the file in one step, so a failure leaves the old file whole.
+// A file that cannot be read or parsed is left alone. No result, no message.
+void SaveRfidCounter(const std::u16string& path, const ModelTable& table);
+
+struct HexWord {
+    uint16_t value;
+    bool wholeText;  // false when the conversion stopped before the end of the text
+};
+// The text as C's strtol(text, &end, 16) reads it (leading blanks, a sign, an optional 0x), cut to its
+// low 16 bits. Where C saturates a value beyond its range, this keeps the low 16 bits of the number as
+// written: a value cannot fit 16 bits either way, and the digits the user wrote are what is shown.
+HexWord readHexWord(std::u16string_view text);
+
+// The text as C's atoi reads it (leading blanks, a sign, digits up to the first other character, no
+// digits giving 0), cut to its low 16 bits; the same rule as readHexWord for values beyond C's range.
+uint16_t readDecimalWord(std::u16string_view text);
+
+// The value message for a field whose text did not read wholly; pattern holds "%ws" once.
+std::u16string valueMessage(std::u16string_view pattern, std::u16string_view modelName);

@@ -1,0 +1,9 @@
+// HidInterfaces on Windows: the present HID device interfaces, as SetupAPI lists them.
+#pragma once
+
+#include "HidInterfaces.h"
+
+class SetupApiHidInterfaces : public HidInterfaces {
+public:
+    bool findPath(const std::function<bool(const std::u16string& path)>& visit) override;
+};

@@ -1,0 +1,34 @@
+// The prompts port on Windows: MessageBoxW, modal to the owner window when there is one.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "MessageBoxPrompts.h"
+
+namespace {
+
+UINT iconStyle(PromptIcon icon) {
+    switch (icon) {
+        case PromptIcon::Warning: return MB_ICONWARNING;
+        case PromptIcon::Question: return MB_ICONQUESTION;
+        case PromptIcon::Information: return MB_ICONINFORMATION;
+    }
+    return 0;
+}
+
+const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+}  // namespace
+
+void MessageBoxPrompts::showMessage(OwnerWindow owner, const std::u16string& caption, const std::u16string& text,
+                                    PromptIcon icon) {
+    MessageBoxW(static_cast<HWND>(owner), wide(text), wide(caption), MB_OK | iconStyle(icon));
+}
+
+bool MessageBoxPrompts::askYesNo(OwnerWindow owner, const std::u16string& caption, const std::u16string& text) {
+    return MessageBoxW(static_cast<HWND>(owner), wide(text), wide(caption), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}

@@ -1,0 +1,37 @@
+#include "HidDevice.h"
+
+#include <algorithm>
+
+#include "xml/XmlText.h"
+
+namespace {
+
+bool containsIgnoringCase(std::u16string_view text, std::u16string_view fragment) {
+    return std::search(text.begin(), text.end(), fragment.begin(), fragment.end(), [](char16_t a, char16_t b) {
+               return asciiLower(a) == asciiLower(b);
+           }) != text.end();
+}
+
+}  // namespace
+
+bool CHidDevice::FindInterface(std::initializer_list<std::u16string_view> fragments) {
+    return interfaces.findPath([&](const std::u16string& path) {
+        return std::any_of(fragments.begin(), fragments.end(),
+                           [&](std::u16string_view fragment) { return containsIgnoringCase(path, fragment); });
+    });
+}
+
+bool CHidDevice::HasAnyReceiver() {
+    return FindInterface({u"VID_04FC&PID_05DA", u"VID_04FC&PID_05D8", u"VID_04FC&PID_0538", u"VID_1BCF&PID_0501",
+                          u"VID_1BCF&PID_05c2"});
+}
+
+bool CHidDevice::HasReceiver05D8() { return FindInterface({u"VID_04FC&PID_05D8"}); }
+
+bool CHidDevice::HasReceiver0538() { return FindInterface({u"VID_04FC&PID_0538"}); }
+
+bool CHidDevice::HasReceiver05DA() { return FindInterface({u"VID_04FC&PID_05DA"}); }
+
+bool CHidDevice::HasVid04FCReceiver() {
+    return FindInterface({u"VID_04FC&PID_05DA", u"VID_04FC&PID_05D8", u"VID_04FC&PID_0538"});
+}

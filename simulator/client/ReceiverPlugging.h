@@ -1,0 +1,36 @@
+// Simulated receivers appearing and vanishing. Wine's SetupAPI lists a HID interface while the
+// prefix's registry holds its DeviceClasses and Enum keys, so plugging writes them and unplugging
+// deletes them; the program's windows then hear of it through WM_DEVICECHANGE, as they would from
+// the system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ReceiverPlugging {
+public:
+    ReceiverPlugging(uint16_t vendorId, uint16_t productId) : vendorId_(vendorId), productId_(productId) {}
+
+    // A receiver shows two HID interfaces (COL01, COL02); these are their device paths, in the
+    // lower case Wine's enumeration reports whatever the registry's case.
+    std::vector<std::wstring> hidInterfacePaths() const;
+    // The receiver's USB device interface, the name a device-change record carries.
+    std::wstring usbDevicePath() const;
+
+    // Registry first, then the notification: a window that enumerates on the message finds the new
+    // state. Plugging twice or unplugging what is not plugged still notifies and succeeds.
+    bool plug() const;
+    bool unplug() const;
+
+    // Sends WM_DEVICECHANGE with a DEV_BROADCAST_DEVICEINTERFACE_W naming the USB device path to
+    // every top-level window of the desktop; returns how many windows took it.
+    int broadcast(unsigned event) const;
+
+private:
+    std::wstring collectionName(int collection) const;  // "VID_1BCF&PID_0501&COL01"
+    std::wstring instanceId(int collection) const;
+
+    uint16_t vendorId_;
+    uint16_t productId_;
+};

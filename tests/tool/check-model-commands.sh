@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs `quelmtool models` and `quelmtool texts` on the fixtures in models/ and compares their output
+# and exit codes with the expected ones. The arguments are the command that runs quelmtool, e.g.
+#   check-model-commands.sh build/native/quelmtool
+#   check-model-commands.sh tools/wine-run.sh build/win64/wineprefix build/win64/quelmtool.exe
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$here"/models/*.xml "$work"/
+cd "$work" || exit 1
+failures=0
+total=0
+
+# check NAME EXPECTED_EXIT ARGS... : output must equal models/NAME.out (models/$EXPECTED.out when set)
+check() {
+    local name=$1 expectedExit=$2 expected=${EXPECTED:-$1}
+    shift 2
+    total=$((total + 1))
+    "$@" >"$name.actual" 2>"$name.stderr"
+    local exitCode=$?
+    if [ "$exitCode" != "$expectedExit" ]; then
+        echo "FAIL $name: exit code $exitCode, expected $expectedExit"; cat "$name.stderr"; failures=$((failures + 1))
+    elif ! diff -u "$here/models/$expected.out" "$name.actual"; then
+        echo "FAIL $name: output differs"; failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+check models 0 "$@" models models.xml
+check values 0 "$@" models values.xml
+check malformed 0 "$@" models malformed.xml
+check missing 0 "$@" models missing.xml
+# Code page 936: --acp sets it natively; a Windows program takes it from the locale and ignores --acp.
+LC_ALL=zh_CN.UTF-8 check cp936 0 "$@" models cp936.xml --acp 936
+check language 0 "$@" texts language.xml
+# The same texts from the same file in UTF-16 with its mark.
+EXPECTED=language check language-utf16 0 "$@" texts language-utf16.xml
+check language-missing 0 "$@" texts missing.xml
+check usage 2 "$@" models
+EXPECTED=usage check usage-acp 2 "$@" texts language.xml --acp
+EXPECTED=usage check usage-page 2 "$@" models models.xml --acp 9x
+
+echo "$((total - failures)) passed, $failures failed"
+[ "$failures" = 0 ]
