@@ -4,29 +4,8 @@
 #   check-model-commands.sh build/native/quelmtool
 #   check-model-commands.sh tools/wine-run.sh build/win64/wineprefix build/win64/quelmtool.exe
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$here"/models/*.xml "$work"/
-cd "$work" || exit 1
-failures=0
-total=0
-
-# check NAME EXPECTED_EXIT ARGS... : output must equal models/NAME.out (models/$EXPECTED.out when set)
-check() {
-    local name=$1 expectedExit=$2 expected=${EXPECTED:-$1}
-    shift 2
-    total=$((total + 1))
-    "$@" >"$name.actual" 2>"$name.stderr"
-    local exitCode=$?
-    if [ "$exitCode" != "$expectedExit" ]; then
-        echo "FAIL $name: exit code $exitCode, expected $expectedExit"; cat "$name.stderr"; failures=$((failures + 1))
-    elif ! diff -u "$here/models/$expected.out" "$name.actual"; then
-        echo "FAIL $name: output differs"; failures=$((failures + 1))
-    else
-        echo "ok   $name"
-    fi
-}
+fixtures=models
+source "$(dirname "$0")/check-lib.sh"
 
 check models 0 "$@" models models.xml
 check values 0 "$@" models values.xml
@@ -42,5 +21,4 @@ check usage 2 "$@" models
 EXPECTED=usage check usage-acp 2 "$@" texts language.xml --acp
 EXPECTED=usage check usage-page 2 "$@" models models.xml --acp 9x
 
-echo "$((total - failures)) passed, $failures failed"
-[ "$failures" = 0 ]
+finish

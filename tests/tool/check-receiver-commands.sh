@@ -2,29 +2,8 @@
 # Runs `quelmtool block` and `quelmtool discover` on the fixtures in receiver/ and compares their
 # output and exit codes with the expected ones. The arguments are the command that runs quelmtool.
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$here"/receiver/*.xml "$here"/receiver/*.txt "$work"/
-cd "$work" || exit 1
-failures=0
-total=0
-
-# check NAME EXPECTED_EXIT ARGS... : output must equal receiver/NAME.out
-check() {
-    local name=$1 expectedExit=$2
-    shift 2
-    total=$((total + 1))
-    "$@" >"$name.actual" 2>"$name.stderr"
-    local exitCode=$?
-    if [ "$exitCode" != "$expectedExit" ]; then
-        echo "FAIL $name: exit code $exitCode, expected $expectedExit"; cat "$name.stderr"; failures=$((failures + 1))
-    elif ! diff -u "$here/receiver/$name.out" "$name.actual"; then
-        echo "FAIL $name: output differs"; failures=$((failures + 1))
-    else
-        echo "ok   $name"
-    fi
-}
+fixtures=receiver
+source "$(dirname "$0")/check-lib.sh"
 
 date=(--date 2024-03-05)
 check block-single 0 "$@" block models.xml --id 0310 --pair new --serial 255 "${date[@]}"
@@ -39,5 +18,4 @@ check block-usage 2 "$@" block models.xml --id 0310 --group 0310
 check discover-05d8 0 "$@" discover paths-05d8.txt
 check discover-none 0 "$@" discover paths-none.txt
 
-echo "$((total - failures)) passed, $failures failed"
-[ "$failures" = 0 ]
+finish
