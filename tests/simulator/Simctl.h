@@ -22,17 +22,24 @@ inline std::wstring simctlPath() {
     return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"simctl.exe";
 }
 
-// Reads a pipe to its end.
-inline std::string readAll(HANDLE pipe) {
-    std::string text;
+// Moves what the pipe holds now into text, without waiting for more.
+inline void drain(HANDLE pipe, std::string& text) {
     char buffer[4096];
-    DWORD count = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &count, nullptr) && count > 0) text.append(buffer, count);
-    return text;
+    DWORD available = 0;
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+        DWORD count = 0;
+        if (!ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, &count, nullptr) ||
+            count == 0)
+            return;
+        text.append(buffer, count);
+    }
 }
 
-// Runs simctl with the arguments and waits for it.
+// Runs simctl with the arguments and waits for it, at most a minute. Its output is collected while
+// it runs, so neither pipe can fill up and stall it, and the run ends when simctl does: a process it
+// happens to start (Wine's desktop, say) may hold the pipes open for ever.
 inline SimctlRun runSimctl(const std::wstring& arguments) {
+    constexpr DWORD kPollMs = 2, kLimitMs = 60000;
     SimctlRun run;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE ends[4] = {};
@@ -54,13 +61,23 @@ inline SimctlRun runSimctl(const std::wstring& arguments) {
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
         return run;
     UniqueHandle child(process.hProcess), thread(process.hThread);
-    // With our copies of the write ends closed, the pipes end when simctl does. Standard error is
-    // read second: simctl writes at most a line there, which the pipe holds meanwhile.
     outputWriter.reset();
     errorWriter.reset();
-    run.output = readAll(outputReader.get());
-    run.errors = readAll(errorReader.get());
-    WaitForSingleObject(child.get(), INFINITE);
+
+    const ULONGLONG started = GetTickCount64();
+    for (;;) {
+        const bool ended = WaitForSingleObject(child.get(), kPollMs) == WAIT_OBJECT_0;
+        // Once simctl has ended, everything it wrote is in the pipes.
+        drain(outputReader.get(), run.output);
+        drain(errorReader.get(), run.errors);
+        if (ended) break;
+        if (GetTickCount64() - started > kLimitMs) {
+            TerminateProcess(child.get(), 0xFFFFFFFF);
+            WaitForSingleObject(child.get(), INFINITE);
+            run.errors += "simctl did not end within a minute\n";
+            break;
+        }
+    }
     GetExitCodeProcess(child.get(), &run.exitCode);
     return run;
 }
