@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "BenchBlock.h"
+#include "BenchPrompts.h"
+#include "simulator/FullBlockModel.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
 
@@ -47,7 +48,7 @@ public:
 };
 
 void FullBlock(benchmark::State& state) {
-    const ModelTable table = benchModelTable();
+    const ModelTable table = fullBlockModelTable();
     InstantReceiverIo io;
     CountingPacer pacer;
     YesPrompts prompts;
@@ -55,13 +56,13 @@ void FullBlock(benchmark::State& state) {
     channel.Open();
     CodeWriter writer(table, channel, pacer, prompts);
     for (auto _ : state) {
-        const int result = writer.WriteModelCode(nullptr, BenchModelId, IdentifierPair::New);
+        const int result = writer.WriteModelCode(nullptr, FullBlockModelId, IdentifierPair::New);
         benchmark::DoNotOptimize(result);
     }
     if (prompts.messages != 0) state.SkipWithError("a block failed");
     // The waits of one block, for the comparison: time per block / (waits_ms_per_block * 1e6 ns).
     state.counters["waits_ms_per_block"] = static_cast<double>(pacer.waitedMs) / static_cast<double>(state.iterations());
-    state.counters["verified_writes"] = BenchBlockWrites;
+    state.counters["verified_writes"] = FullBlockWrites;
 }
 BENCHMARK(FullBlock)->Unit(benchmark::kMicrosecond);
 

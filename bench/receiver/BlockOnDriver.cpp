@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "BenchBlock.h"
+#include "BenchPrompts.h"
+#include "simulator/FullBlockModel.h"
 #include "platform/Win32DeviceIo.h"
 #include "platform/Win32Pacer.h"
 #include "receiver/CodeWriter.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: block_on_driver [BLOCKS]\n", stderr);
         return 2;
     }
-    const ModelTable table = benchModelTable();
+    const ModelTable table = fullBlockModelTable();
     CountingDeviceIo io;
     TimedPacer pacer;
     YesPrompts prompts;
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
         pacer.sleptTicks = 0;
         io.requests = 0;
         const LONGLONG start = now();
-        const int result = writer.WriteModelCode(nullptr, BenchModelId, IdentifierPair::New);
+        const int result = writer.WriteModelCode(nullptr, FullBlockModelId, IdentifierPair::New);
         const BlockTiming timing{seconds(now() - start) * 1000, static_cast<double>(pacer.askedMs),
                                  seconds(pacer.sleptTicks) * 1000, io.requests};
         if (result != CodeWriter::Written || prompts.messages != 0) {
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
     const double outsideMs = median.totalMs - median.sleptMs;
     std::printf("median of %d blocks (%d verified writes each): time/waits %.4f (+%.2f%%): Sleep's overshoot +%.2f%%, "
                 "outside Sleep +%.2f%% (%.3f ms a request)\n",
-                blocks, BenchBlockWrites, median.ratio(), (median.ratio() - 1) * 100,
+                blocks, FullBlockWrites, median.ratio(), (median.ratio() - 1) * 100,
                 (median.sleptMs / median.waitsMs - 1) * 100, outsideMs / median.waitsMs * 100,
                 outsideMs / median.requests);
     return 0;

@@ -5,18 +5,17 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Simctl.h"
-#include "model/ModelTable.h"
 #include "platform/SetupApiHidInterfaces.h"
 #include "platform/Win32DeviceIo.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
 #include "receiver/HidDevice.h"
+#include "simulator/FullBlockModel.h"
 #include "support/RecordingPrompts.h"
 
 namespace {
@@ -57,25 +56,10 @@ protected:
 };
 
 TEST_F(DriverChannelOnDriver, FullBlockLeavesTheModelsRegistersInTheReceiver) {
-    ModelTable table;
-    ST_MODEL_CODE& code = table.slots[0];
-    code.id = 0x0310;
-    code.oldvid = 0x04FC;
-    code.oldpid = 0x05D8;
-    code.newvid = 0x1BCF;
-    code.newpid = 0x0501;
-    code.workmode = 0x01A1;
-    code.cus1 = 0x1234;
-    code.cus2 = 0x00FF;
-    code.marker = ModelTable::LoadedModelMarker;
-    std::strcpy(code.name, "Q310");
-    std::strcpy(code.string, "ABCDE");
-    table.modelList.push_back({});
-    table.rfidCounter = 0x00FF;
-
+    const ModelTable table = fullBlockModelTable();
     ASSERT_TRUE(channel.Open().openedNow);
     CodeWriter writer(table, channel, pacer, prompts);
-    ASSERT_EQ(writer.WriteModelCode(nullptr, 0x0310, IdentifierPair::New), CodeWriter::Written);
+    ASSERT_EQ(writer.WriteModelCode(nullptr, FullBlockModelId, IdentifierPair::New), CodeWriter::Written);
 
     const SimctlRun registers = runSimctl(L"registers");
     EXPECT_EQ(registers.output,
@@ -88,7 +72,7 @@ TEST_F(DriverChannelOnDriver, FullBlockLeavesTheModelsRegistersInTheReceiver) {
               "reg 36: 00 ff\nreg 37: 00 ff\nreg 38: 43 bc\n");
     // The preamble: begin and read (3 lines), store and verify register 0 (4); then 39 verified writes.
     const std::vector<std::string> log = logLines();
-    EXPECT_EQ(log.size(), 3u + 4 + 39 * 4) << "every read answered, nothing retried";
+    EXPECT_EQ(log.size(), 3u + 4 + FullBlockWrites * 4) << "every read answered, nothing retried";
     EXPECT_EQ(log.front(), "send: COMMAND 01 00 00 00");
     EXPECT_EQ(log.back(), "recv: READ 43 bc");
     EXPECT_EQ(prompts.texts(), std::vector<std::u16string>{u"您确定将接收器配置成 0310 的接收器吗?  "});
