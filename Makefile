@@ -10,8 +10,10 @@ run: deps-run
 	cmake --preset native-release
 	cmake --build --preset native-release
 	@test -x $(QUELMTOOL) || { echo "quelmtool is not built: tools/quelmtool has no sources yet" >&2; exit 1; }
-	@echo "The QuelmPair window comes with a later version; this shows how the model table $(SAMPLE) loads:"
-	$(QUELMTOOL) xml $(SAMPLE) --attribute name
+	@echo "The QuelmPair window comes with a later version; this shows the model table $(SAMPLE) as it loads"
+	@echo "and the configuration block of its first model written into the simulated receiver:"
+	$(QUELMTOOL) models $(SAMPLE)
+	$(QUELMTOOL) block $(SAMPLE) --id 0310 --pair new
 
 # Every level in turn; the first failure stops the run and fails make.
 test: deps-test
