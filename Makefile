@@ -12,8 +12,8 @@ run: deps-run
 	@test -x $(QUELMTOOL) || { echo "quelmtool is not built: tools/quelmtool has no sources yet" >&2; exit 1; }
 	@echo "The QuelmPair window comes with a later version; this shows the model table $(SAMPLE) as it loads"
 	@echo "and the configuration block of its first model written into the simulated receiver:"
-	$(QUELMTOOL) models $(SAMPLE)
-	$(QUELMTOOL) block $(SAMPLE) --id 0310 --pair new
+	$(QUELMTOOL) models $(SAMPLE) --acp 936
+	$(QUELMTOOL) block $(SAMPLE) --id 0310 --pair new --acp 936
 
 # Every level in turn; the first failure stops the run and fails make.
 test: deps-test
