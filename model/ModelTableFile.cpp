@@ -27,8 +27,10 @@ struct ReadWord {
     size_t end;  // where reading stopped; 0 when no digit was read, as C leaves the end pointer
 };
 
-// The arithmetic is modulo 65536 from the start: the low 16 bits of the whole number, however long.
+// The number as Windows' C runtime reads it into a 32-bit long, saturating beyond its range, then
+// cut to its low 16 bits.
 ReadWord readWord(std::u16string_view text, int base) {
+    constexpr uint64_t Beyond = uint64_t{1} << 31;  // the largest magnitude, that of LONG_MIN
     size_t at = 0;
     while (at < text.size() && isBlank(text[at])) ++at;
     bool negative = false;
@@ -37,12 +39,15 @@ ReadWord readWord(std::u16string_view text, int base) {
     if (base == 16 && at + 2 < text.size() && text[at] == u'0' && (text[at + 1] == u'x' || text[at + 1] == u'X') &&
         digitValue(text[at + 2], 16) >= 0)
         at += 2;
-    uint16_t value = 0;
+    uint64_t magnitude = 0;
     const size_t firstDigit = at;
     for (int digit; at < text.size() && (digit = digitValue(text[at], base)) >= 0; ++at)
-        value = static_cast<uint16_t>(value * base + digit);
+        if (magnitude <= Beyond) magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     if (at == firstDigit) return {0, 0};
-    return {static_cast<uint16_t>(negative ? 0u - value : value), at};
+    int64_t value = static_cast<int64_t>(std::min(magnitude, Beyond));
+    if (negative) value = -value;
+    else if (value > INT32_MAX) value = INT32_MAX;
+    return {static_cast<uint16_t>(static_cast<uint64_t>(value)), at};
 }
 
 // Wide text to ANSI bytes in a fixed field: at most size - 1 bytes, the rest zero. Bytes, not

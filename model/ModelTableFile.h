@@ -26,13 +26,12 @@ struct HexWord {
     uint16_t value;
     bool wholeText;  // false when the conversion stopped before the end of the text
 };
-// The text as C's strtol(text, &end, 16) reads it (leading blanks, a sign, an optional 0x), cut to its
-// low 16 bits. Where C saturates a value beyond its range, this keeps the low 16 bits of the number as
-// written: a value cannot fit 16 bits either way, and the digits the user wrote are what is shown.
+// The text as C's strtol(text, &end, 16) reads it on Windows (leading blanks, a sign, an optional 0x;
+// a value beyond the 32-bit range saturates to LONG_MAX or LONG_MIN), cut to its low 16 bits.
 HexWord readHexWord(std::u16string_view text);
 
 // The text as C's atoi reads it (leading blanks, a sign, digits up to the first other character, no
-// digits giving 0), cut to its low 16 bits; the same rule as readHexWord for values beyond C's range.
+// digits giving 0), saturated to the 32-bit range like readHexWord, cut to its low 16 bits.
 uint16_t readDecimalWord(std::u16string_view text);
 
 // The value message for a field whose text did not read wholly; pattern holds "%ws" once.

@@ -104,10 +104,14 @@ TEST(ModelTableFileHex, ReadsAsCsBase16ConversionAndKeepsTheLowBits) {
          u"1",
          0, false},             // only C's own blanks are skipped
         {u"\uFF11", 0, false},  // a fullwidth digit is no digit
-        // Beyond 32 bits C saturates; the low 16 bits of the number as written are kept.
-        {u"123456789", 0x6789, true},
-        {u"FFFFFFFFFFFF0042", 0x0042, true},
-        {u"-100000000", 0x0000, true},
+        // Beyond the 32-bit range C saturates to LONG_MAX (low bits FFFF) or LONG_MIN (0000).
+        {u"7FFF1234", 0x1234, true},
+        {u"80000042", 0xFFFF, true},
+        {u"123456789", 0xFFFF, true},
+        {u"FFFFFFFFFFFF0042", 0xFFFF, true},
+        {u"-80000000", 0x0000, true},
+        {u"-7FFF0001", 0xFFFF, true},
+        {u"-100000001", 0x0000, true},
     };
     for (const HexCase& c : cases) {
         const HexWord read = readHexWord(c.text);
@@ -124,7 +128,8 @@ struct DecimalCase {
 TEST(ModelTableFileDecimal, ReadsAsCsDecimalConversionAndKeepsTheLowBits) {
     const DecimalCase cases[] = {
         {u"1024", 1024}, {u"  +7", 7}, {u"-1", 0xFFFF}, {u"70000", 4464}, {u"12ab", 12},  {u"abc", 0},
-        {u"", 0},        {u"0x10", 0}, {u"- 5", 0},     {u"65536", 0},    {u"-65530", 6}, {u"4294967298", 2},
+        {u"", 0},        {u"0x10", 0}, {u"- 5", 0},     {u"65536", 0},    {u"-65530", 6}, {u"2147483647", 0xFFFF},
+        {u"4294967298", 0xFFFF}, {u"-2147483648", 0}, {u"-99999999999999999999", 0}, {u"2147418114", 2},
     };
     for (const DecimalCase& c : cases) EXPECT_EQ(readDecimalWord(c.text), c.value) << narrow(std::u16string(c.text));
 }
