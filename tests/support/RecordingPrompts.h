@@ -1,5 +1,7 @@
 // A UserPrompts double: records every message and question as it is asked, and answers questions
-// from a script (Yes once the script is used up).
+// from a script (Yes once the script is used up). Given a line list, it also adds each event to it
+// as a line, "message: CAPTION | TEXT | owner|none" or "ask: CAPTION | TEXT | owner|none -> yes|no",
+// so that prompts and device requests can be checked in the order they happened.
 #pragma once
 
 #include <deque>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "../../platform/UserPrompts.h"
+#include "TextConversions.h"
 
 struct PromptEvent {
     enum class Kind { Message, Question };
@@ -22,9 +25,12 @@ struct PromptEvent {
 
 class RecordingPrompts : public UserPrompts {
 public:
+    RecordingPrompts() = default;
+    explicit RecordingPrompts(std::vector<std::string>& lines) : lines(&lines) {}
+
     void showMessage(OwnerWindow owner, const std::u16string& caption, const std::u16string& text,
                      PromptIcon icon) override {
-        events.push_back({PromptEvent::Kind::Message, owner, caption, text, icon, true});
+        record({PromptEvent::Kind::Message, owner, caption, text, icon, true});
     }
     bool askYesNo(OwnerWindow owner, const std::u16string& caption, const std::u16string& text) override {
         bool answer = true;
@@ -32,7 +38,7 @@ public:
             answer = answers.front();
             answers.pop_front();
         }
-        events.push_back({PromptEvent::Kind::Question, owner, caption, text, PromptIcon::Question, answer});
+        record({PromptEvent::Kind::Question, owner, caption, text, PromptIcon::Question, answer});
         return answer;
     }
 
@@ -45,4 +51,17 @@ public:
 
     std::vector<PromptEvent> events;
     std::deque<bool> answers;  // the answers to the next questions, in order
+
+private:
+    void record(const PromptEvent& event) {
+        events.push_back(event);
+        if (!lines) return;
+        const bool question = event.kind == PromptEvent::Kind::Question;
+        std::string line = std::string(question ? "ask: " : "message: ") + narrow(event.caption) + " | " +
+                           narrow(event.text) + " | " + (event.owner ? "owner" : "none");
+        if (question) line += event.answer ? " -> yes" : " -> no";
+        lines->push_back(line);
+    }
+
+    std::vector<std::string>* lines = nullptr;
 };

@@ -9,7 +9,7 @@
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
 #include "simulator/SimulatedBench.h"
-#include "support/ScriptedPrompts.h"
+#include "support/RecordingPrompts.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ protected:
     std::vector<std::string> events;
     SimulatedDriverIo io{[this](const std::string& line) { events.push_back(line); }};
     RecordingPacer pacer{[this](const std::string& line) { events.push_back(line); }, {2024, 3, 5}};
-    ScriptedPrompts prompts{events};
+    RecordingPrompts prompts{events};
     DriverChannel channel{io, pacer, prompts};
     ModelTable table;
     CodeWriter writer{table, channel, pacer, prompts};
