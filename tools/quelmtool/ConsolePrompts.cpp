@@ -2,11 +2,19 @@
 
 #include "ConsoleText.h"
 
-void ConsolePrompts::showMessage(OwnerWindow, const std::u16string& caption, const std::u16string& text, PromptIcon) {
-    printLine("message: " + quoted(caption) + " " + quoted(text));
+std::string ConsolePrompts::describe(OwnerWindow owner, const std::u16string& caption,
+                                     const std::u16string& text) const {
+    std::string line = quoted(caption) + " " + quoted(text);
+    if (printOwner) line += owner ? " owner" : " none";
+    return line;
 }
 
-bool ConsolePrompts::askYesNo(OwnerWindow, const std::u16string& caption, const std::u16string& text) {
-    printLine("question: " + quoted(caption) + " " + quoted(text));
-    return true;
+void ConsolePrompts::showMessage(OwnerWindow owner, const std::u16string& caption, const std::u16string& text,
+                                 PromptIcon) {
+    printLine("message: " + describe(owner, caption, text));
+}
+
+bool ConsolePrompts::askYesNo(OwnerWindow owner, const std::u16string& caption, const std::u16string& text) {
+    printLine("ask: " + describe(owner, caption, text) + " -> " + (answer ? "yes" : "no"));
+    return answer;
 }

@@ -19,24 +19,6 @@
 
 namespace {
 
-// Questions answered as the command line says; every prompt printed with its owner.
-class BlockPrompts : public UserPrompts {
-public:
-    explicit BlockPrompts(bool answer) : answer(answer) {}
-    void showMessage(OwnerWindow owner, const std::u16string& caption, const std::u16string& text,
-                     PromptIcon) override {
-        printLine("message: " + quoted(caption) + " " + quoted(text) + (owner ? " owner" : " none"));
-    }
-    bool askYesNo(OwnerWindow owner, const std::u16string& caption, const std::u16string& text) override {
-        printLine("ask: " + quoted(caption) + " " + quoted(text) + (owner ? " owner" : " none") + " -> " +
-                  (answer ? "yes" : "no"));
-        return answer;
-    }
-
-private:
-    bool answer;
-};
-
 // A whole number in decimal, or in hexadecimal with hexadecimal = true or a 0x prefix.
 std::optional<long> numberOf(std::u16string text, bool hexadecimal) {
     bool negative = false;
@@ -197,7 +179,7 @@ int runBlockCommand(const std::vector<std::u16string>& arguments) {
     SimulatedDriverIo io(print);
     for (const auto& [reg, times] : options.faults) io.receiver().failsLeft[reg] = static_cast<int32_t>(times);
     RecordingPacer pacer(print, options.date ? *options.date : today());
-    BlockPrompts prompts(options.answer);
+    ConsolePrompts prompts(true, options.answer);
     DriverChannel channel(io, pacer, prompts);
     CodeWriter writer(table, channel, pacer, prompts);
 
