@@ -49,3 +49,13 @@ inline std::string narrow(const std::u16string& text) {
     }
     return out;
 }
+
+// The text as a UTF-16 little-endian file with its byte-order mark.
+inline std::string utf16LittleEndianWithMark(const std::u16string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : text) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+}

@@ -7,6 +7,7 @@
 
 #include "../../xml/CodePages.h"
 #include "../../xml/Encoding.h"
+#include "../support/CodePage936.h"
 
 using namespace std::literals;
 
@@ -340,18 +341,7 @@ TEST(EncodingConvert, UnknownNamesUseTheAnsiCodePage) {
     EXPECT_EQ(hex(decode(u"", bytes)), hex(expected));
 }
 
-// Runs in a process whose ANSI code page is 936: on Windows the test runner sets the locale,
-// natively the fixture sets the code page.
-class EncodingCp936 : public testing::Test {
-protected:
-    void SetUp() override {
-        saved = CodePages::ansiCodePage();
-        CodePages::setAnsiCodePage(936);
-        ASSERT_EQ(CodePages::ansiCodePage(), 936u) << "run with LC_ALL=zh_CN.UTF-8";
-    }
-    void TearDown() override { CodePages::setAnsiCodePage(saved); }
-    unsigned saved = 0;
-};
+class EncodingCp936 : public InCodePage936<testing::Test> {};
 
 TEST_F(EncodingCp936, AnsiIsTheSystemsCodePage) {
     EXPECT_EQ(hex(decode(u"", "\xD6\xD0\xCE\xC4")), hex(u"\u4E2D\u6587"sv));

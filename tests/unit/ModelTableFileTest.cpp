@@ -5,6 +5,7 @@
 
 #include "../../model/ModelTableFile.h"
 #include "../../xml/CodePages.h"
+#include "../support/CodePage936.h"
 #include "../support/RecordingPrompts.h"
 #include "../support/TempDirectory.h"
 #include "../support/TextConversions.h"
@@ -12,15 +13,6 @@
 using namespace std::string_view_literals;
 
 namespace {
-
-std::string utf16LittleEndianWithMark(const std::u16string& text) {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t u : text) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    return bytes;
-}
 
 std::string hexOf(std::string_view bytes) {
     std::string out;
@@ -270,18 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "NNNNNNNNN", "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSS"}),
     [](const testing::TestParamInfo<TextFieldCase>& info) { return std::string(info.param.title); });
 
-// Runs in a process whose ANSI code page is 936: on Windows the test runner sets the locale,
-// natively the fixture sets the code page.
-class ModelTableFileCp936 : public testing::TestWithParam<TextFieldCase> {
-protected:
-    void SetUp() override {
-        saved = CodePages::ansiCodePage();
-        CodePages::setAnsiCodePage(936);
-        ASSERT_EQ(CodePages::ansiCodePage(), 936u) << "run with LC_ALL=zh_CN.UTF-8";
-    }
-    void TearDown() override { CodePages::setAnsiCodePage(saved); }
-    unsigned saved = 0;
-};
+class ModelTableFileCp936 : public InCodePage936<testing::TestWithParam<TextFieldCase>> {};
 
 TEST_P(ModelTableFileCp936, CutsBytesEvenInsideADoubleByteCharacter) {
     const TextFieldCase& c = GetParam();

@@ -8,15 +8,6 @@
 
 namespace {
 
-std::string utf16LittleEndianWithMark(const std::u16string& text) {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t u : text) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    return bytes;
-}
-
 // The texts of a table loaded from a file with the given bytes.
 struct LoadedTexts {
     explicit LoadedTexts(const std::string& bytes) {
