@@ -290,10 +290,12 @@ struct EncodedText {
     bool lossy = false;
 };
 
+// Declared UTF-32 is written as UTF-8, as a read takes a file without byte-order mark that
+// declares it (or UTF-16): zero bytes dropped, the rest decoded as UTF-8.
 EncodedText encodeText(const std::u16string& text, const std::u16string& encoding) {
     EncodedText encoded;
     Transcoder transcoder;
-    transcoder.toEncoding = encoding;
+    transcoder.toEncoding = codePageOf(encoding) == CodePages::Utf32 ? u"UTF-8" : encoding;
     transcoder.fromEncoding = u"UTF-16";
     transcoder.data = text.data();
     transcoder.count = static_cast<int>(text.size());

@@ -121,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside the first 1024 units of the text, but past the first 1024 bytes in GBK.
         SaveCase{"declared_past_first_kilobyte", declaredAfterChinese(520, "gb2312"), 0, "UTF-8"},
         SaveCase{"declared_past_first_kilobyte_detected_utf8", " " + declaredAfterChinese(520, "gb2312"),
-                 FileUtf8Detected, "UTF-8"}),
+                 FileUtf8Detected, "UTF-8"},
+        // Without byte-order mark a read drops the zero bytes and decodes the rest as UTF-8.
+        SaveCase{"declared_utf32", "<?xml version='1.0' encoding='UTF-32'?><r>\xE4\xB8\xAD</r>", 0, "UTF-32"},
+        SaveCase{"declared_utf32_after_blank", " <?xml version='1.0' encoding='UTF-32LE'?><r>\xE4\xB8\xAD</r>", 0,
+                 "UTF-32LE"}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.title); });
 
 TEST(ReadFile, ZeroUnitsAreDroppedAndCounted) {
