@@ -155,6 +155,7 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
     int32_t nameStart = Nothing;
     int32_t previous = Nothing, beforePrevious = Nothing;
     int32_t lastMark = token.start;
+    int32_t markupStart = token.start;  // the token's '<', or that of markup nested in a document type
     int32_t last;  // offset of the token's last character
 
     auto shift = [&](char16_t c) {
@@ -199,12 +200,12 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
                          beforePrevious == u'"'))
                         token.emptyElement = true;
                 } else if (terminator == Terminator::ProcessingEnd) {
-                    // Counted from the token's start, so that the '?' or dashes that open the
-                    // markup never close it too, wherever the token stands.
-                    complete = i - token.start > 2 && p[i - 1] == u'?';
+                    // Counted from the markup's own '<', so that the '?' or dashes that open it
+                    // never close it too, wherever it stands.
+                    complete = i - markupStart > 2 && p[i - 1] == u'?';
                 } else {
                     const char16_t twice = terminator == Terminator::CommentEnd ? u'-' : u']';
-                    complete = i - token.start > 3 && p[i - 1] == twice && p[i - 2] == twice;
+                    complete = i - markupStart > 3 && p[i - 1] == twice && p[i - 2] == twice;
                 }
                 if (!complete) continue;
                 if (!inDoctype) {
@@ -369,6 +370,7 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
             case Phase::Doctype:
                 if (c == u'<') {
                     phase = Phase::AfterLessThan;
+                    markupStart = i;
                 } else if (c == u'>') {
                     kind = TokenKind::Declaration;
                     last = i;
