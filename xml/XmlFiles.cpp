@@ -70,6 +70,18 @@ bool namesWideEncoding(const std::u16string& encoding) {
     return codePage == CodePages::Utf16 || codePage == CodePages::Utf16BigEndian || codePage == CodePages::Utf32;
 }
 
+// The encoding a read takes from the declaration of a file without byte-order mark: the one
+// declared in its first kilobyte, decoded as UTF-8 (at most one unit per byte).
+std::u16string declarationInHead(const char* bytes, size_t size) {
+    const size_t length = std::min(size, DeclarationSearchBytes);
+    std::u16string head(length, u'\0');
+    const int units = length > 0 ? CodePages::toWide(CodePages::Utf8, bytes, static_cast<int>(length), head.data(),
+                                                     static_cast<int>(length))
+                                 : 0;
+    head.resize(static_cast<size_t>(units));
+    return findDeclaredEncoding(head);
+}
+
 bool openForReading(DocumentFile& file, const std::u16string& path) {
     file.fileReport.clear();
     file.handle = FileSystem::openFile(path, false);
@@ -96,14 +108,7 @@ bool openForReading(DocumentFile& file, const std::u16string& path) {
             break;
         }
         if (fseek(file.handle, markLength, SEEK_SET) != 0) return file.failWithSystemError();
-        if (markLength == 0) {
-            std::u16string start(headLength, u'\0');
-            const int units = CodePages::toWide(CodePages::Utf8, reinterpret_cast<const char*>(head),
-                                                static_cast<int>(headLength), start.data(),
-                                                static_cast<int>(headLength));
-            start.resize(static_cast<size_t>(units));
-            file.encoding = findDeclaredEncoding(start);
-        }
+        if (markLength == 0) file.encoding = declarationInHead(reinterpret_cast<const char*>(head), headLength);
         if (file.encoding.empty() && head[0] == '<') file.encoding = u"UTF-8";
     }
     if (!file.encoding.empty()) file.fileReport = file.encoding + (markLength ? u" BOM + " : u" ");
@@ -278,7 +283,71 @@ bool writeRawData(DocumentFile& file, const void* data) {
     return true;
 }
 
-bool writeText(DocumentFile& file, const std::u16string& text) {
+// A text converted into a file's 8-bit encoding.
+struct EncodedText {
+    std::unique_ptr<char[]> bytes;
+    int size = 0;  // 0: the text converts to nothing; -1: the conversion failed
+    bool lossy = false;
+};
+
+// Declared UTF-32 is written as UTF-8, as a read takes a file without byte-order mark that
+// declares it (or UTF-16): zero bytes dropped, the rest decoded as UTF-8.
+EncodedText encodeText(const std::u16string& text, const std::u16string& encoding) {
+    EncodedText encoded;
+    Transcoder transcoder;
+    transcoder.toEncoding = codePageOf(encoding) == CodePages::Utf32 ? u"UTF-8" : encoding;
+    transcoder.fromEncoding = u"UTF-16";
+    transcoder.data = text.data();
+    transcoder.count = static_cast<int>(text.size());
+    const int size = convert(transcoder, nullptr);
+    if (size == 0) return encoded;
+    encoded.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
+    transcoder.capacity = size;
+    encoded.size = convert(transcoder, encoded.bytes.get()) == size ? size : -1;
+    encoded.lossy = transcoder.lossy;
+    return encoded;
+}
+
+// The code page a read decodes an 8-bit file with when it finds this declared encoding.
+unsigned readingCodePage(const std::u16string& encoding) {
+    return namesWideEncoding(encoding) ? CodePages::Utf8 : codePageOf(encoding);
+}
+
+// The encoding a read of these bytes takes from their declaration; empty when it finds none.
+std::u16string declarationReadFrom(const EncodedText& encoded) {
+    return encoded.size > 0 ? declarationInHead(encoded.bytes.get(), static_cast<size_t>(encoded.size)) : u"";
+}
+
+// The encoding of a save without UTF-16 mark, and the text encoded in it. A declaration counts
+// only where a read of the written bytes finds it again, in their first kilobyte: in multi-byte
+// text it may lie inside the first kilobyte of units but past that of bytes. Otherwise the file
+// is written as a read takes one without declaration.
+std::u16string encodingToWrite(uint32_t flags, const std::u16string& text, EncodedText& encoded) {
+    // A kilobyte of bytes never holds more than a kilobyte of units.
+    const std::u16string declared = findDeclaredEncoding(text.substr(0, DeclarationSearchBytes));
+    // A file with a UTF-8 mark is read as UTF-8 whatever it declares; keep it so.
+    if (flags & FileUtf8Bom) {
+        const std::u16string encoding = codePageOf(declared) == CodePages::Utf8 ? declared : u"UTF-8";
+        encoded = encodeText(text, encoding);
+        return encoding;
+    }
+    if (!declared.empty()) {
+        encoded = encodeText(text, declared);
+        const std::u16string found = declarationReadFrom(encoded);
+        if (encoded.size <= 0 || (!found.empty() && readingCodePage(found) == readingCodePage(declared)))
+            return declared;
+    }
+    const std::u16string undeclared = text[0] == u'<' || (flags & FileUtf8Detected) ? u"UTF-8" : u"";
+    EncodedText plain = encodeText(text, undeclared);
+    // An encoding that hides its own declaration (EBCDIC, UTF-7) while the plain bytes show it
+    // leaves no choice that reads back; the declared one is kept then.
+    const std::u16string found = declarationReadFrom(plain);
+    if (!declared.empty() && !found.empty() && readingCodePage(found) != readingCodePage(undeclared)) return declared;
+    encoded = std::move(plain);
+    return undeclared;
+}
+
+bool writeText(DocumentFile& file, const std::u16string& text, const EncodedText& encoded) {
     file.fileReport.clear();
     if (text.empty()) {
         file.fileReport = u"0 length ";
@@ -289,24 +358,16 @@ bool writeText(DocumentFile& file, const std::u16string& text) {
         return writeRawData(file, text.data());
     }
 
-    Transcoder transcoder;
-    transcoder.toEncoding = file.encoding;
-    transcoder.fromEncoding = u"UTF-16";
-    transcoder.data = text.data();
-    transcoder.count = static_cast<int>(text.size());
-    const int size = convert(transcoder, nullptr);
     // A text that converts to nothing would leave an empty file in place of the document.
-    if (size == 0) {
+    if (encoded.size == 0) {
         file.fileReport = u"Cannot convert the text to " + (file.encoding.empty() ? u"ANSI" : file.encoding);
         return false;
     }
-    auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
-    transcoder.capacity = size;
-    if (convert(transcoder, bytes.get()) != size) return file.failWithSystemError();
-    file.unitCount = size;
+    if (encoded.size < 0) return file.failWithSystemError();
+    file.unitCount = encoded.size;
     std::u16string note = formatted("from wide length ", static_cast<int64_t>(text.size()));
-    if (transcoder.lossy) note += u"(chars lost in conversion!) ";
-    if (!writeRawData(file, bytes.get())) return false;
+    if (encoded.lossy) note += u"(chars lost in conversion!) ";
+    if (!writeRawData(file, encoded.bytes.get())) return false;
     file.fileReport += note;
     return true;
 }
@@ -342,15 +403,12 @@ bool XmlDocument::writeDocumentFile(const std::u16string& path, const std::u16st
     bool ok = openForWriting(file, newFile);
     std::u16string result = file.fileReport;
     if (ok) {
-        if (file.encoding.empty() && !text.empty()) {
-            // Searched where a read searches: in the first kilobyte only.
-            file.encoding = findDeclaredEncoding(text.substr(0, DeclarationSearchBytes));
-            // A file with a UTF-8 mark is read as UTF-8 whatever it declares; keep it so.
-            if ((file.flags & FileUtf8Bom) && codePageOf(file.encoding) != CodePages::Utf8) file.encoding = u"UTF-8";
-            if (file.encoding.empty() && (text[0] == u'<' || (file.flags & FileUtf8Detected))) file.encoding = u"UTF-8";
+        EncodedText encoded;
+        if (file.unitSize == 1 && !text.empty()) {
+            file.encoding = encodingToWrite(file.flags, text, encoded);
             if (!file.encoding.empty()) result += file.encoding + u" ";
         }
-        ok = writeText(file, text);
+        ok = writeText(file, text, encoded);
         if (ok && !(FileSystem::flushToDisk(file.handle) && file.close())) ok = file.failWithSystemError();
         file.close();
         if (ok && !FileSystem::replaceFile(newFile, path)) ok = file.failWithSystemError();

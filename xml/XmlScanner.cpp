@@ -36,6 +36,61 @@ inline int32_t skipShortUntil(const char16_t* p, int32_t j, char16_t a, char16_t
     }
     return j;
 }
+// First offset from j whose unit `stops`, four units a step. stops(0) must hold: the zero that
+// ends the text (or one inside it) is never passed.
+template <typename Stops>
+inline int32_t skipUntilUnit(const char16_t* p, int32_t j, Stops stops) {
+    for (;; j += 4) {
+        if (stops(p[j])) return j;
+        if (stops(p[j + 1])) return j + 1;
+        if (stops(p[j + 2])) return j + 2;
+        if (stops(p[j + 3])) return j + 3;
+    }
+}
+
+// A tag name ends at a blank, '/', '>' or the end of the text.
+constexpr uint64_t BlanksAndZero = 1ull << 0 | 1ull << u'\t' | 1ull << u'\n' | 1ull << u'\r' | 1ull << u' ';
+inline bool endsTagName(char16_t u) {
+    return ((u <= u' ') & static_cast<bool>((BlanksAndZero >> (u & 63)) & 1)) | (u == u'/') | (u == u'>');
+}
+
+// Puts the last two units of the run [from, to) into the pair of previous characters, as
+// taking the run one unit at a time would.
+inline void shiftRun(const char16_t* p, int32_t from, int32_t to, int32_t& previous, int32_t& beforePrevious) {
+    if (to - from >= 2) {
+        beforePrevious = p[to - 2];
+        previous = p[to - 1];
+    } else if (to - from == 1) {
+        beforePrevious = previous;
+        previous = p[from];
+    }
+}
+
+// The attributes of a start tag in their usual form (blanks, names, '=' and quoted values), a
+// run at a time. Returns the first unit it leaves to the general tag loop: a '>', a second '=',
+// a value without quotes, the end of the text. At that unit no value is awaited, no quote is
+// open and the pair of previous characters is what the general loop would hold there.
+// Plain loops, not vectors: the runs are short, and a vector's search result feeds the next
+// load, where a predicted branch lets the processor run ahead.
+inline int32_t skipAttributes(const char16_t* p, int32_t i, int32_t& previous, int32_t& beforePrevious) {
+    for (;;) {
+        // '=' and '>' are neighbours: one comparison finds either.
+        const int32_t equals =
+            skipUntilUnit(p, i, [](char16_t u) { return (u == 0) | (static_cast<char16_t>(u - u'=') <= 1); });
+        shiftRun(p, i, equals, previous, beforePrevious);
+        if (p[equals] != u'=' || previous == u'=') return equals;
+        int32_t open = equals + 1;
+        while (isBlank(p[open])) ++open;
+        const char16_t quote = p[open];
+        if (quote != u'"' && quote != u'\'') return equals;
+        const int32_t close = skipUntilUnit(p, open + 1, [quote](char16_t u) { return (u == 0) | (u == quote); });
+        if (p[close] == 0) return equals;
+        beforePrevious = p[close - 1];
+        previous = quote;
+        i = close + 1;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -100,6 +155,7 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
     int32_t nameStart = Nothing;
     int32_t previous = Nothing, beforePrevious = Nothing;
     int32_t lastMark = token.start;
+    int32_t markupStart = token.start;  // the token's '<', or that of markup nested in a document type
     int32_t last;  // offset of the token's last character
 
     auto shift = [&](char16_t c) {
@@ -120,7 +176,8 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
         }
 
         if (nameStart != Nothing) {
-            while (c != 0 && !isBlank(c) && c != u'/' && c != u'>') c = p[++i];
+            i = skipUntilUnit(p, i, endsTagName);
+            c = p[i];
             if (c == 0) { --i; continue; }
             if (kind == TokenKind::EndTag) {
                 scanner.wordStart = nameStart;
@@ -143,12 +200,12 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
                          beforePrevious == u'"'))
                         token.emptyElement = true;
                 } else if (terminator == Terminator::ProcessingEnd) {
-                    // Counted from the token's start, so that the '?' or dashes that open the
-                    // markup never close it too, wherever the token stands.
-                    complete = i - token.start > 2 && p[i - 1] == u'?';
+                    // Counted from the markup's own '<', so that the '?' or dashes that open it
+                    // never close it too, wherever it stands.
+                    complete = i - markupStart > 2 && p[i - 1] == u'?';
                 } else {
                     const char16_t twice = terminator == Terminator::CommentEnd ? u'-' : u']';
-                    complete = i - token.start > 3 && p[i - 1] == twice && p[i - 2] == twice;
+                    complete = i - markupStart > 3 && p[i - 1] == twice && p[i - 2] == twice;
                 }
                 if (!complete) continue;
                 if (!inDoctype) {
@@ -172,6 +229,14 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
                     i = skipUntil(p, i + 1, end, u'<', u'>', u'>') - 1;
                     break;
                 case TokenKind::StartTag:
+                    if (quote == 0 && !awaitingValue) {
+                        const int32_t j = skipAttributes(p, i, previous, beforePrevious);
+                        if (j > i) {
+                            i = j - 1;
+                            continue;
+                        }
+                    }
+                    [[fallthrough]];
                 case TokenKind::Error:
                     // The tag stays in this loop until a character the loop above must see: its
                     // end ('>' outside quotes), '<' ending an error token, or the text's end.
@@ -236,6 +301,7 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
                 } else if (isBlank(c)) {
                     kind = TokenKind::Whitespace;
                     phase = Phase::Blanks;
+                    while (isBlank(p[i + 1])) ++i;
                 } else {
                     // The character that makes the token text is taken without the terminator tests.
                     kind = TokenKind::Text;
@@ -304,6 +370,7 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
             case Phase::Doctype:
                 if (c == u'<') {
                     phase = Phase::AfterLessThan;
+                    markupStart = i;
                 } else if (c == u'>') {
                     kind = TokenKind::Declaration;
                     last = i;

@@ -717,7 +717,9 @@ void saveAndLoadBack(XmlDocument& doc) {
             used = u"UTF-8";
         }
     }
-    const bool utf8 = !wide && ((flags & FileUtf8Bom) || (!used.empty() && codePageOf(used) == CodePages::Utf8));
+    // Declared UTF-32 without mark is written, and read, as UTF-8.
+    const unsigned usedPage = used.empty() ? CodePages::Ansi : codePageOf(used);
+    const bool utf8 = !wide && ((flags & FileUtf8Bom) || usedPage == CodePages::Utf8 || usedPage == CodePages::Utf32);
     // Without a mark, a text that starts with U+FEFF is written starting with the UTF-8 mark's bytes.
     const bool startsLikeMark = !text.empty() && text[0] == 0xFEFF && !(flags & FileUtf8Bom);
     const bool mustHold = !hasZeroUnit(text) && (wide || (utf8 && surrogatesPaired(text) && !startsLikeMark));

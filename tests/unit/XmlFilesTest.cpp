@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "../../xml/DeclaredEncoding.h"
 #include "../../xml/XmlDocument.h"
 #include "../support/TempDirectory.h"
@@ -75,6 +77,56 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"unknown_encoding_is_ansi", "<?xml version='1.0' encoding='x-bogus'?><r>\xE9</r>",
                  "<?xml version='1.0' encoding='x-bogus'?><r>\xC3\xA9</r>", 0, "x-bogus length 48 to 48 wide chars "}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.title); });
+
+std::string repeated(const std::string& piece, size_t times) {
+    std::string result;
+    for (size_t k = 0; k < times; ++k) result += piece;
+    return result;
+}
+
+// A comment of Chinese characters and then a declaration: 2 bytes a character in GBK, 3 in UTF-8.
+std::string declaredAfterChinese(size_t characters, const std::string& encoding) {
+    return "<!--" + repeated("\xE4\xB8\xAD", characters) + "--><?xml version='1.0' encoding='" + encoding +
+           "'?><r>\xE4\xB8\xAD</r>";
+}
+
+struct SaveCase {
+    const char* title;
+    std::string text;  // UTF-8 of the document text
+    uint32_t flags;
+    const char* encoding;  // what the save writes and the read takes
+};
+
+class SaveTable : public testing::TestWithParam<SaveCase> {};
+
+// Whatever the save writes, a read of the file takes it the same way and gives the text back.
+TEST_P(SaveTable, SavedFileLoadsBackAsTheSameText) {
+    const SaveCase& c = GetParam();
+    TempDirectory dir;
+    const std::u16string text = widen(c.text);
+    std::u16string report;
+    uint32_t flags = c.flags;
+    ASSERT_TRUE(XmlDocument::writeDocumentFile(dir.file(u"s.xml"), text, &report, &flags)) << narrow(report);
+    EXPECT_EQ(narrow(report).substr(0, strlen(c.encoding) + 8), std::string(c.encoding) + " length ");
+    std::u16string readBack;
+    ASSERT_TRUE(XmlDocument::readDocumentFile(dir.file(u"s.xml"), readBack, &report, nullptr)) << narrow(report);
+    EXPECT_EQ(narrow(report).substr(0, strlen(c.encoding) + 8), std::string(c.encoding) + " length ");
+    EXPECT_EQ(narrow(readBack), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, SaveTable,
+    testing::Values(
+        SaveCase{"declared_within_first_kilobyte", declaredAfterChinese(300, "gb2312"), 0, "gb2312"},
+        // Inside the first 1024 units of the text, but past the first 1024 bytes in GBK.
+        SaveCase{"declared_past_first_kilobyte", declaredAfterChinese(520, "gb2312"), 0, "UTF-8"},
+        SaveCase{"declared_past_first_kilobyte_detected_utf8", " " + declaredAfterChinese(520, "gb2312"),
+                 FileUtf8Detected, "UTF-8"},
+        // Without byte-order mark a read drops the zero bytes and decodes the rest as UTF-8.
+        SaveCase{"declared_utf32", "<?xml version='1.0' encoding='UTF-32'?><r>\xE4\xB8\xAD</r>", 0, "UTF-32"},
+        SaveCase{"declared_utf32_after_blank", " <?xml version='1.0' encoding='UTF-32LE'?><r>\xE4\xB8\xAD</r>", 0,
+                 "UTF-32LE"}),
+    [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.title); });
 
 TEST(ReadFile, ZeroUnitsAreDroppedAndCounted) {
     TempDirectory dir;

@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<r><Device[2]></Device></r>", true, "", "r(Device[2])"},
         ParseCase{"<a><?></a>", false, "Processing instruction at offset 3 unterminated", "a"},
         ParseCase{" <?><r/>", false, "No root element", ""},
+        // Nested markup of a document type is not closed by the '?' that opens it either.
+        ParseCase{"<!DOCTYPE r [<?>]><r/>", false, "No root element", ""},
         ParseCase{"<a><?" "?><!---->x</a>", true, "", "a"},
         ParseCase{"<a></>", false, "No start tag for end tag '' at offset 3", "a"}));
 
