@@ -89,8 +89,7 @@ bool openForReading(DocumentFile& file, const std::u16string& path) {
 
     int markLength = 0;
     long size = -1;
-    if (fseek(file.handle, 0, SEEK_END) != 0 || (size = ftell(file.handle)) < 0 ||
-        fseek(file.handle, 0, SEEK_SET) != 0)
+    if (fseek(file.handle, 0, SEEK_END) != 0 || (size = ftell(file.handle)) < 0 || fseek(file.handle, 0, SEEK_SET) != 0)
         return file.failWithSystemError();
     file.byteCount = size;
     if (file.byteCount > 0) {
@@ -318,6 +317,21 @@ std::u16string declarationReadFrom(const EncodedText& encoded) {
     return encoded.size > 0 ? declarationInHead(encoded.bytes.get(), static_cast<size_t>(encoded.size)) : u"";
 }
 
+// Whether a read that takes these bytes in the encoding gives back the text.
+bool decodesTo(const EncodedText& encoded, const std::u16string& encoding, const std::u16string& text) {
+    if (encoded.size <= 0) return false;
+    Transcoder transcoder;
+    transcoder.toEncoding = u"UTF-16";
+    transcoder.fromEncoding = namesWideEncoding(encoding) ? u"UTF-8" : encoding;
+    transcoder.data = encoded.bytes.get();
+    transcoder.count = encoded.size;
+    const int size = convert(transcoder, nullptr);
+    if (size != static_cast<int>(text.size())) return false;
+    std::u16string back(static_cast<size_t>(size), u'\0');
+    transcoder.capacity = size;
+    return convert(transcoder, back.data()) == size && back == text;
+}
+
 // The encoding of a save without UTF-16 mark, and the text encoded in it. A declaration counts
 // only where a read of the written bytes finds it again, in their first kilobyte: in multi-byte
 // text it may lie inside the first kilobyte of units but past that of bytes. Otherwise the file
@@ -339,10 +353,16 @@ std::u16string encodingToWrite(uint32_t flags, const std::u16string& text, Encod
     }
     const std::u16string undeclared = text[0] == u'<' || (flags & FileUtf8Detected) ? u"UTF-8" : u"";
     EncodedText plain = encodeText(text, undeclared);
-    // An encoding that hides its own declaration (EBCDIC, UTF-7) while the plain bytes show it
-    // leaves no choice that reads back; the declared one is kept then.
+    // An encoding that hides its own declaration (EBCDIC, UTF-7) while the plain bytes show it: a
+    // read takes the plain bytes in the declared encoding, which gives the text back only where
+    // both spell it alike (UTF-7 and ASCII without '+'). Where they do not, no file would read
+    // back; the save fails rather than replace the document with one that loses it.
     const std::u16string found = declarationReadFrom(plain);
-    if (!declared.empty() && !found.empty() && readingCodePage(found) != readingCodePage(undeclared)) return declared;
+    if (!declared.empty() && !found.empty() && readingCodePage(found) != readingCodePage(undeclared) &&
+        !decodesTo(plain, found, text)) {
+        encoded = EncodedText{};
+        return declared;
+    }
     encoded = std::move(plain);
     return undeclared;
 }

@@ -56,26 +56,29 @@ const std::string htmlDocument =
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, LoadTable,
-    testing::Values(
-        LoadCase{"utf8_mark", utf8Mark + "<r>\xC3\xA9</r>", "<r>\xC3\xA9</r>", FileUtf8Bom,
-                 "UTF-8 BOM + length 9 to 8 wide chars "},
-        LoadCase{"utf16le_mark", "\xFF\xFE" + utf16Bytes(u"<r>\u4E2D</r>", false), "<r>\xE4\xB8\xAD</r>", FileUtf16LE,
-                 "UTF-16LE BOM + length 8 "},
-        LoadCase{"utf16be_mark", "\xFE\xFF" + utf16Bytes(u"<r>\u4E2D\U0001F600</r>", true),
-                 "<r>\xE4\xB8\xAD\xF0\x9F\x98\x80</r>", FileUtf16BE, "UTF-16BE BOM + length 10 endian swap "},
-        LoadCase{"declared_gb2312", gb2312Document, "<?xml version='1.0' encoding='gb2312'?><r>\xE4\xB8\xAD\xE6\x96\x87</r>",
-                 0, "gb2312 length 50 to 48 wide chars "},
-        LoadCase{"html_meta", htmlDocument,
-                 "<html><head><meta http-equiv='Content-Type' content='text/html; charset=gb2312'></head>"
-                 "<body>\xE4\xB8\xAD</body></html>",
-                 0, "gb2312 length 109 to 108 wide chars "},
-        LoadCase{"undeclared_starts_with_tag", "<r>\xC3\xA9</r>", "<r>\xC3\xA9</r>", 0, "UTF-8 length 9 to 8 wide chars "},
-        LoadCase{"detected_utf8", " <r>\xC3\xA9</r>", " <r>\xC3\xA9</r>", FileUtf8Detected,
-                 "UTF-8 length 10 (used UTF-8 detection) to 9 wide chars "},
-        LoadCase{"detected_ansi", " <r>\xE9</r>", " <r>\xC3\xA9</r>", 0,
-                 "ANSI length 9 (used UTF-8 detection) to 9 wide chars "},
-        LoadCase{"unknown_encoding_is_ansi", "<?xml version='1.0' encoding='x-bogus'?><r>\xE9</r>",
-                 "<?xml version='1.0' encoding='x-bogus'?><r>\xC3\xA9</r>", 0, "x-bogus length 48 to 48 wide chars "}),
+    testing::Values(LoadCase{"utf8_mark", utf8Mark + "<r>\xC3\xA9</r>", "<r>\xC3\xA9</r>", FileUtf8Bom,
+                             "UTF-8 BOM + length 9 to 8 wide chars "},
+                    LoadCase{"utf16le_mark", "\xFF\xFE" + utf16Bytes(u"<r>\u4E2D</r>", false), "<r>\xE4\xB8\xAD</r>",
+                             FileUtf16LE, "UTF-16LE BOM + length 8 "},
+                    LoadCase{"utf16be_mark", "\xFE\xFF" + utf16Bytes(u"<r>\u4E2D\U0001F600</r>", true),
+                             "<r>\xE4\xB8\xAD\xF0\x9F\x98\x80</r>", FileUtf16BE,
+                             "UTF-16BE BOM + length 10 endian swap "},
+                    LoadCase{"declared_gb2312", gb2312Document,
+                             "<?xml version='1.0' encoding='gb2312'?><r>\xE4\xB8\xAD\xE6\x96\x87</r>", 0,
+                             "gb2312 length 50 to 48 wide chars "},
+                    LoadCase{"html_meta", htmlDocument,
+                             "<html><head><meta http-equiv='Content-Type' content='text/html; charset=gb2312'></head>"
+                             "<body>\xE4\xB8\xAD</body></html>",
+                             0, "gb2312 length 109 to 108 wide chars "},
+                    LoadCase{"undeclared_starts_with_tag", "<r>\xC3\xA9</r>", "<r>\xC3\xA9</r>", 0,
+                             "UTF-8 length 9 to 8 wide chars "},
+                    LoadCase{"detected_utf8", " <r>\xC3\xA9</r>", " <r>\xC3\xA9</r>", FileUtf8Detected,
+                             "UTF-8 length 10 (used UTF-8 detection) to 9 wide chars "},
+                    LoadCase{"detected_ansi", " <r>\xE9</r>", " <r>\xC3\xA9</r>", 0,
+                             "ANSI length 9 (used UTF-8 detection) to 9 wide chars "},
+                    LoadCase{"unknown_encoding_is_ansi", "<?xml version='1.0' encoding='x-bogus'?><r>\xE9</r>",
+                             "<?xml version='1.0' encoding='x-bogus'?><r>\xC3\xA9</r>", 0,
+                             "x-bogus length 48 to 48 wide chars "}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.title); });
 
 std::string repeated(const std::string& piece, size_t times) {
@@ -116,16 +119,16 @@ TEST_P(SaveTable, SavedFileLoadsBackAsTheSameText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, SaveTable,
-    testing::Values(
-        SaveCase{"declared_within_first_kilobyte", declaredAfterChinese(300, "gb2312"), 0, "gb2312"},
-        // Inside the first 1024 units of the text, but past the first 1024 bytes in GBK.
-        SaveCase{"declared_past_first_kilobyte", declaredAfterChinese(520, "gb2312"), 0, "UTF-8"},
-        SaveCase{"declared_past_first_kilobyte_detected_utf8", " " + declaredAfterChinese(520, "gb2312"),
-                 FileUtf8Detected, "UTF-8"},
-        // Without byte-order mark a read drops the zero bytes and decodes the rest as UTF-8.
-        SaveCase{"declared_utf32", "<?xml version='1.0' encoding='UTF-32'?><r>\xE4\xB8\xAD</r>", 0, "UTF-32"},
-        SaveCase{"declared_utf32_after_blank", " <?xml version='1.0' encoding='UTF-32LE'?><r>\xE4\xB8\xAD</r>", 0,
-                 "UTF-32LE"}),
+    testing::Values(SaveCase{"declared_within_first_kilobyte", declaredAfterChinese(300, "gb2312"), 0, "gb2312"},
+                    // Inside the first 1024 units of the text, but past the first 1024 bytes in GBK.
+                    SaveCase{"declared_past_first_kilobyte", declaredAfterChinese(520, "gb2312"), 0, "UTF-8"},
+                    SaveCase{"declared_past_first_kilobyte_detected_utf8", " " + declaredAfterChinese(520, "gb2312"),
+                             FileUtf8Detected, "UTF-8"},
+                    // Without byte-order mark a read drops the zero bytes and decodes the rest as UTF-8.
+                    SaveCase{"declared_utf32", "<?xml version='1.0' encoding='UTF-32'?><r>\xE4\xB8\xAD</r>", 0,
+                             "UTF-32"},
+                    SaveCase{"declared_utf32_after_blank",
+                             " <?xml version='1.0' encoding='UTF-32LE'?><r>\xE4\xB8\xAD</r>", 0, "UTF-32LE"}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.title); });
 
 TEST(ReadFile, ZeroUnitsAreDroppedAndCounted) {
@@ -210,9 +213,8 @@ TEST(Save, NotesCharactersTheCodePageCannotHold) {
     TempDirectory dir;
     std::u16string report;
     uint32_t flags = 0;
-    ASSERT_TRUE(XmlDocument::writeDocumentFile(dir.file(u"l.xml"),
-                                               u"<?xml version='1.0' encoding='windows-1252'?><r>\u4E2D\u00E9</r>",
-                                               &report, &flags));
+    ASSERT_TRUE(XmlDocument::writeDocumentFile(
+        dir.file(u"l.xml"), u"<?xml version='1.0' encoding='windows-1252'?><r>\u4E2D\u00E9</r>", &report, &flags));
     EXPECT_EQ(dir.read(u"l.xml"), "<?xml version='1.0' encoding='windows-1252'?><r>?\xE9</r>");
     EXPECT_EQ(report, u"windows-1252 length 54 from wide length 54 (chars lost in conversion!) ");
 }
@@ -228,6 +230,29 @@ TEST(Save, ConversionToNothingFailsAndKeepsTheOriginal) {
     EXPECT_EQ(dir.read(u"QuelmPair.xml"), original);
     EXPECT_EQ(doc.report, u"utf-16 Cannot convert the text to utf-16");
     EXPECT_EQ(dir.fileCount(), 1u);
+}
+
+// UTF-7 writes "<?xml" as "+ADw?xml": a read of its own bytes finds no declaration. Plain bytes
+// read in UTF-7 give the text back only while it has no '+'; otherwise the save must fail.
+TEST(Save, EncodingThatHidesItsOwnDeclaration) {
+    struct Case {
+        const char* original;
+        const char* edit;
+        bool saved;
+    };
+    for (const Case& c : {Case{"<?xml version='1.0' encoding='UTF-7'?><r>5</r>", "6", true},
+                          Case{"<?xml version='1.0' encoding='UTF-7'?><r>5</r>", "6+1", false}}) {
+        TempDirectory dir;
+        dir.write(u"QuelmPair.xml", c.original);
+        XmlDocument doc;
+        ASSERT_TRUE(doc.load(dir.file(u"QuelmPair.xml")));
+        ASSERT_TRUE(doc.setElementText(1, widen(c.edit)));
+        EXPECT_EQ(doc.save(dir.file(u"QuelmPair.xml")), c.saved) << c.edit << ": " << narrow(doc.report);
+        XmlDocument again;
+        ASSERT_TRUE(again.load(dir.file(u"QuelmPair.xml"))) << c.edit;
+        EXPECT_EQ(narrow(again.elementText(1)), c.saved ? c.edit : "5") << c.edit;
+        EXPECT_EQ(dir.fileCount(), 1u);
+    }
 }
 
 TEST(Save, UnwritableTargetFailsWithTheSystemMessage) {
@@ -258,7 +283,8 @@ TEST(DeclaredEncoding, FindsTheNameWhereItIsDeclared) {
         {u"<r/><?xml version='1.0' encoding='x'?>", u""},
         {u"<!-- c --><?xml version='1.0' encoding='x'?>", u"x"},
         {u"<?pi?><?xml version='1.0' encoding='x'?>", u""},
-        {u"<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\"></head></html>", u"UTF-8"},
+        {u"<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\"></head></html>",
+         u"UTF-8"},
         {u"<html><head></head><meta http-equiv='Content-Type' content='text/html; charset=x'></html>", u""},
         {u"<html><meta http-equiv='refresh' content='5'><meta http-equiv='Content-Type' content='a; charset=k'>", u"k"},
         {u"<html><meta http-equiv='Content-Type'><meta http-equiv='Content-Type' content='charset=k'>", u""},
