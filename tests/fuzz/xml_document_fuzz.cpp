@@ -754,10 +754,14 @@ void saveAndLoadBack(XmlDocument& doc) {
 void checkUtf8Reading(const XmlDocument& doc, const uint8_t* bytes, size_t size) {
     const bool mark = size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
     const std::u16string_view report(doc.report);
-    const bool utf8 = mark || (report.size() >= 6 &&
-                               std::equal(report.begin(), report.begin() + 6, u"UTF-8 ", [](char16_t a, char16_t b) {
-                                   return (a >= u'a' && a <= u'z' ? a - 32 : a) == b;
-                               }));
+    // "UTF-8 length ...": read as UTF-8, declared or detected. (A declared name that only begins
+    // with "utf-8 " is no name of UTF-8.)
+    constexpr std::u16string_view utf8Report = u"UTF-8 LENGTH ";
+    const bool utf8 =
+        mark || (report.size() >= utf8Report.size() &&
+                 std::equal(utf8Report.begin(), utf8Report.end(), report.begin(), [](char16_t expected, char16_t a) {
+                     return (a >= u'a' && a <= u'z' ? a - 32 : a) == expected;
+                 }));
     if (!utf8 || (doc.docFlags & (FileUtf16LE | FileUtf16BE))) return;
     std::string kept(reinterpret_cast<const char*>(bytes) + (mark ? 3 : 0),
                      reinterpret_cast<const char*>(bytes) + size);
