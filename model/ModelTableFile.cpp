@@ -46,7 +46,8 @@ ReadWord readWord(std::u16string_view text, int base) {
     if (at == firstDigit) return {0, 0};
     int64_t value = static_cast<int64_t>(std::min(magnitude, Beyond));
     if (negative) value = -value;
-    else if (value > INT32_MAX) value = INT32_MAX;
+    else if (value > INT32_MAX)
+        value = INT32_MAX;
     return {static_cast<uint16_t>(static_cast<uint64_t>(value)), at};
 }
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "BenchPrompts.h"
-#include "simulator/FullBlockModel.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
+#include "simulator/FullBlockModel.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ void FullBlock(benchmark::State& state) {
     }
     if (prompts.messages != 0) state.SkipWithError("a block failed");
     // The waits of one block, for the comparison: time per block / (waits_ms_per_block * 1e6 ns).
-    state.counters["waits_ms_per_block"] = static_cast<double>(pacer.waitedMs) / static_cast<double>(state.iterations());
+    state.counters["waits_ms_per_block"] =
+        static_cast<double>(pacer.waitedMs) / static_cast<double>(state.iterations());
     state.counters["verified_writes"] = FullBlockWrites;
 }
 BENCHMARK(FullBlock)->Unit(benchmark::kMicrosecond);

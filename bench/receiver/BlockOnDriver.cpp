@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "BenchPrompts.h"
-#include "simulator/FullBlockModel.h"
 #include "platform/Win32DeviceIo.h"
 #include "platform/Win32Pacer.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
+#include "simulator/FullBlockModel.h"
 
 namespace {
 
@@ -110,20 +110,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "block_on_driver: block %d failed\n", block);
             return 1;
         }
-        std::printf("block %d: %.1f ms, waits %.0f ms, in Sleep %.1f ms, outside Sleep %.1f ms for %d requests, "
-                    "time/waits %.4f\n",
-                    block, timing.totalMs, timing.waitsMs, timing.sleptMs, timing.totalMs - timing.sleptMs,
-                    timing.requests, timing.ratio());
+        std::printf(
+            "block %d: %.1f ms, waits %.0f ms, in Sleep %.1f ms, outside Sleep %.1f ms for %d requests, "
+            "time/waits %.4f\n",
+            block, timing.totalMs, timing.waitsMs, timing.sleptMs, timing.totalMs - timing.sleptMs, timing.requests,
+            timing.ratio());
         timings.push_back(timing);
     }
     std::sort(timings.begin(), timings.end(),
               [](const BlockTiming& a, const BlockTiming& b) { return a.ratio() < b.ratio(); });
     const BlockTiming& median = timings[timings.size() / 2];
     const double outsideMs = median.totalMs - median.sleptMs;
-    std::printf("median of %d blocks (%d verified writes each): time/waits %.4f (+%.2f%%): Sleep's overshoot +%.2f%%, "
-                "outside Sleep +%.2f%% (%.3f ms a request)\n",
-                blocks, FullBlockWrites, median.ratio(), (median.ratio() - 1) * 100,
-                (median.sleptMs / median.waitsMs - 1) * 100, outsideMs / median.waitsMs * 100,
-                outsideMs / median.requests);
+    std::printf(
+        "median of %d blocks (%d verified writes each): time/waits %.4f (+%.2f%%): Sleep's overshoot +%.2f%%, "
+        "outside Sleep +%.2f%% (%.3f ms a request)\n",
+        blocks, FullBlockWrites, median.ratio(), (median.ratio() - 1) * 100,
+        (median.sleptMs / median.waitsMs - 1) * 100, outsideMs / median.waitsMs * 100, outsideMs / median.requests);
     return 0;
 }

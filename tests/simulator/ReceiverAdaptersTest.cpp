@@ -124,7 +124,8 @@ class DriverStopped {
 public:
     DriverStopped() {
         manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-        if (manager_) service_ = OpenServiceW(manager_, L"qm24msdrv", SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS);
+        if (manager_)
+            service_ = OpenServiceW(manager_, L"qm24msdrv", SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS);
         SERVICE_STATUS status{};
         stopped_ = service_ && ControlService(service_, SERVICE_CONTROL_STOP, &status) && waitFor(SERVICE_STOPPED);
     }

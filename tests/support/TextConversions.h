@@ -10,11 +10,15 @@ inline std::u16string widen(const std::string& utf8) {
         char32_t cp;
         int extra;
         if (b < 0x80) cp = b, extra = 0;
-        else if (b < 0xE0) cp = b & 0x1F, extra = 1;
-        else if (b < 0xF0) cp = b & 0x0F, extra = 2;
-        else cp = b & 0x07, extra = 3;
+        else if (b < 0xE0)
+            cp = b & 0x1F, extra = 1;
+        else if (b < 0xF0)
+            cp = b & 0x0F, extra = 2;
+        else
+            cp = b & 0x07, extra = 3;
         ++i;
-        for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+        for (int k = 0; k < extra && i < utf8.size(); ++k, ++i)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
         if (cp >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
             out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
