@@ -29,6 +29,9 @@ bool XmlDocument::setElementText(int32_t index, const std::u16string& newText) {
 
     std::u16string replacement = escaped(newText);
     int32_t at, removed;
+    // The record's new tag lengths, set only once the edit is sure to be made.
+    uint32_t startTagLength = r.startTagLength, endTagLength = r.endTagLength;
+    bool unended = r.unended;
     if (static_cast<int32_t>(r.startTagLength) != r.length) {
         at = r.start + static_cast<int32_t>(r.startTagLength);
         removed = r.length - static_cast<int32_t>(r.startTagLength) - static_cast<int32_t>(r.endTagLength);
@@ -45,14 +48,14 @@ bool XmlDocument::setElementText(int32_t index, const std::u16string& newText) {
         if (r.unended) {
             at = r.start + r.length - 1;
             removed = 0;
-            r.unended = 0;
+            unended = false;
         } else {
             at = r.start + r.length - 2;
             if (text[static_cast<size_t>(at)] != u'/') return false;
             removed = 1;
-            r.startTagLength -= 1;
+            startTagLength -= 1;
         }
-        r.endTagLength = static_cast<uint32_t>(name.size() + 3);
+        endTagLength = static_cast<uint32_t>(name.size() + 3);
     }
 
     const int64_t delta = static_cast<int64_t>(replacement.size()) - removed;
@@ -63,6 +66,9 @@ bool XmlDocument::setElementText(int32_t index, const std::u16string& newText) {
 
     // Records are numbered in document order: every later record starts after this element.
     const int32_t d = static_cast<int32_t>(delta);
+    r.startTagLength = startTagLength;
+    r.endTagLength = endTagLength;
+    r.unended = unended;
     r.length += d;
     for (int32_t k = index + 1; k < nextFreeRecord; ++k) elementIndex[k].start += d;
     for (int32_t a = r.parent;; a = elementIndex[a].parent) {
