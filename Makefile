@@ -30,7 +30,9 @@ test-native:
 test-win64:
 	cmake --preset win64
 	cmake --build --preset win64
-	ctest --preset win64 -j $$(nproc)
+	@# Wine's own processes (wineserver, the desktop, the device host) have been seen to stall a run
+	@# on a loaded machine: a test that times out gets one more try; one that fails does not.
+	ctest --preset win64 -j $$(nproc) --repeat after-timeout:2
 
 build-win32:
 	cmake --preset win32
