@@ -44,3 +44,11 @@ private:
     RecordLine record;
     LocalDate date;
 };
+
+// Adds up the waits instead of sleeping, for tests and benchmarks about what reaches the receiver.
+class CountingPacer : public Pacer {
+public:
+    void sleep(uint32_t milliseconds) override { waitedMs += milliseconds; }
+    LocalDate today() override { return {2024, 3, 5}; }
+    uint64_t waitedMs = 0;
+};

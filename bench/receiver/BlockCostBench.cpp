@@ -11,6 +11,7 @@
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
 #include "simulator/FullBlockModel.h"
+#include "simulator/SimulatedBench.h"
 
 namespace {
 
@@ -38,13 +39,6 @@ public:
 private:
     std::array<std::array<uint8_t, 2>, 256> registers{};
     uint8_t selected = 0;
-};
-
-class CountingPacer : public Pacer {
-public:
-    void sleep(uint32_t milliseconds) override { waitedMs += milliseconds; }
-    LocalDate today() override { return {2024, 3, 5}; }
-    uint64_t waitedMs = 0;
 };
 
 void FullBlock(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // own HID devices. simctl sets the driver's faults and reads back what reached the receiver.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winsvc.h>
 
 #include <cstdio>
 #include <sstream>
@@ -16,17 +17,10 @@
 #include "receiver/DriverChannel.h"
 #include "receiver/HidDevice.h"
 #include "simulator/FullBlockModel.h"
+#include "simulator/SimulatedBench.h"
 #include "support/RecordingPrompts.h"
 
 namespace {
-
-// Adds up the waits instead of sleeping: these tests are about what reaches the driver.
-class TallyPacer : public Pacer {
-public:
-    void sleep(uint32_t milliseconds) override { totalMs += milliseconds; }
-    LocalDate today() override { return {2024, 3, 5}; }
-    uint32_t totalMs = 0;
-};
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -50,7 +44,7 @@ protected:
     }
 
     Win32DeviceIo io;
-    TallyPacer pacer;
+    CountingPacer pacer;
     RecordingPrompts prompts;
     DriverChannel channel{io, pacer, prompts};
 };
