@@ -18,8 +18,10 @@ foreach(lang C CXX)
 endforeach()
 
 if(WIN32)
-    # Wide (W) Win32 functions and TCHAR mappings everywhere, including third-party code built here.
-    add_compile_definitions(UNICODE _UNICODE)
+    # Wide (W) Win32 functions and TCHAR mappings everywhere, including third-party code built here;
+    # no min/max macros, and <windows.h> without the rarely used headers (a file that needs one,
+    # such as <winsvc.h>, includes it itself).
+    add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 endif()
 
 set(quelm_sanitizers "")

@@ -1,10 +1,4 @@
 // The prompts port on Windows: MessageBoxW, modal to the owner window when there is one.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "MessageBoxPrompts.h"

@@ -1,11 +1,5 @@
 // Code pages on Windows: the system's own converters, with flags 0 (invalid input is replaced, not
 // refused) and the system's default character.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <algorithm>

@@ -1,10 +1,4 @@
 // File port on Windows: the C runtime's wide-path streams and the system's error messages.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <io.h>
 #include <windows.h>
 
