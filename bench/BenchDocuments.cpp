@@ -1,4 +1,4 @@
-#include "BenchDocuments.h"
+#include "bench/BenchDocuments.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,8 +28,8 @@ struct Lcg {
 
 void appendHex4(std::string& out, uint32_t value) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    const char hex[6] = {'0', 'x', digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
-                         digits[value & 15]};
+    const char hex[6] = {
+        '0', 'x', digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15], digits[value & 15]};
     out.append(hex, sizeof hex);
 }
 
@@ -117,18 +117,17 @@ std::string generateModelTable(int32_t devices) {
 
 std::string generateTextDocument(int64_t bytes) {
     static constexpr const char* words[] = {
-        "the",      "receiver", "pairs",    "with",     "a",         "mouse",    "keyboard", "when",
-        "button",   "is",       "held",     "for",      "three",     "seconds",  "and",      "LED",
-        "blinks",   "twice",    "channel",  "hopping",  "2.4",       "GHz",      "band",     "firmware",
-        "writes",   "new",      "vendor",   "product",  "identifier", "to",      "flash",    "station",
-        "operator", "checks",   "label",    "on",       "tray",      "before",   "packing",  "of",
-        "每个",     "接收器",   "在",       "出厂",     "前",        "配对",     "无线",     "鼠标",
+        "the",   "receiver", "pairs",    "with",     "a",      "mouse", "keyboard", "when",    "button",     "is",
+        "held",  "for",      "three",    "seconds",  "and",    "LED",   "blinks",   "twice",   "channel",    "hopping",
+        "2.4",   "GHz",      "band",     "firmware", "writes", "new",   "vendor",   "product", "identifier", "to",
+        "flash", "station",  "operator", "checks",   "label",  "on",    "tray",     "before",  "packing",    "of",
+        "每个",  "接收器",   "在",       "出厂",     "前",     "配对",  "无线",     "鼠标",
     };
     // Character references and escaped markup, as prose about the devices would carry them.
     static constexpr const char* references[] = {
-        "R&amp;D",        "&lt;receiver&gt;", "&#x4E2D;&#x6587;", "caf&eacute;",   "&#233;t&#233;",
-        "&quot;pair&quot;", "operator&apos;s", "&#169; 2024",     "&#x2192;",      "Stra&szlig;e",
-        "&amp;&amp;",     "&nbsp;",           "&#8364;12",        "na&iuml;ve",    "&#x1F5B1;",
+        "R&amp;D",          "&lt;receiver&gt;", "&#x4E2D;&#x6587;", "caf&eacute;", "&#233;t&#233;",
+        "&quot;pair&quot;", "operator&apos;s",  "&#169; 2024",      "&#x2192;",    "Stra&szlig;e",
+        "&amp;&amp;",       "&nbsp;",           "&#8364;12",        "na&iuml;ve",  "&#x1F5B1;",
     };
     static constexpr const char* code[] = {
         "if (vid < 0x2000 && pid > 0x0100) { write(&record); }",
@@ -139,9 +138,10 @@ std::string generateTextDocument(int64_t bytes) {
 
     std::string out;
     out.reserve(static_cast<size_t>(bytes) + 4096);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!-- Factory guide: generated prose with references, inline markup and code listings -->\n"
-           "<Guide name=\"Pairing guide\">\n";
+    out +=
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- Factory guide: generated prose with references, inline markup and code listings -->\n"
+        "<Guide name=\"Pairing guide\">\n";
     Lcg random(0x7E47u);
     int64_t section = 0;
     int64_t element = 0;
@@ -212,8 +212,8 @@ BenchDocuments::BenchDocuments(const std::filesystem::path& keepIn) {
         document.modelTable = plan.modelTable;
         document.path = folder / (std::string(plan.name) + ".xml");
         document.widePath = document.path.u16string();
-        const std::string bytes = plan.modelTable ? generateModelTable(static_cast<int32_t>(plan.size))
-                                                  : generateTextDocument(plan.size);
+        const std::string bytes =
+            plan.modelTable ? generateModelTable(static_cast<int32_t>(plan.size)) : generateTextDocument(plan.size);
         writeFile(document.path, bytes);
         document.fileBytes = static_cast<int64_t>(bytes.size());
         const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -273,8 +273,7 @@ pugi::xml_document& BenchDocuments::pugi(size_t document) {
     if (!pugiDocument) {
         pugiDocument = std::make_unique<pugi::xml_document>();
         const pugi::xml_parse_result result = pugiDocument->load_file(all[document].path.c_str());
-        if (!result)
-            throw std::runtime_error("pugixml: " + all[document].path.string() + ": " + result.description());
+        if (!result) throw std::runtime_error("pugixml: " + all[document].path.string() + ": " + result.description());
     }
     return *pugiDocument;
 }

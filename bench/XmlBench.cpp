@@ -41,13 +41,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
-
-#include "BenchDocuments.h"
+#include "bench/BenchDocuments.h"
 
 namespace {
 
@@ -292,16 +291,11 @@ struct Entry {
 };
 
 constexpr Entry entries[] = {
-    {"Ours/ParseUtf16", oursParseUtf16, false, false},
-    {"Ours/AssignParseUtf16", oursAssignParseUtf16, false, false},
-    {"Pugi/ParseUtf8", pugiParseUtf8, false, false},
-    {"Pugi/ParseUtf8InPlace", pugiParseUtf8InPlace, true, false},
-    {"Ours/LoadFile", oursLoadFile, false, false},
-    {"Pugi/LoadFile", pugiLoadFile, false, false},
-    {"Ours/VisitAll", oursVisitAll, false, false},
-    {"Pugi/VisitAll", pugiVisitAll, false, false},
-    {"Ours/ReadDevices", oursReadDevices, false, true},
-    {"Pugi/ReadDevices", pugiReadDevices, false, true},
+    {"Ours/ParseUtf16", oursParseUtf16, false, false},  {"Ours/AssignParseUtf16", oursAssignParseUtf16, false, false},
+    {"Pugi/ParseUtf8", pugiParseUtf8, false, false},    {"Pugi/ParseUtf8InPlace", pugiParseUtf8InPlace, true, false},
+    {"Ours/LoadFile", oursLoadFile, false, false},      {"Pugi/LoadFile", pugiLoadFile, false, false},
+    {"Ours/VisitAll", oursVisitAll, false, false},      {"Pugi/VisitAll", pugiVisitAll, false, false},
+    {"Ours/ReadDevices", oursReadDevices, false, true}, {"Pugi/ReadDevices", pugiReadDevices, false, true},
 };
 
 // Document by document, so that only one document's data is in memory at a time.
@@ -331,8 +325,7 @@ int main(int argc, char** argv) {
     int kept = 1;
     for (int k = 1; k < argc; ++k) {
         const std::string_view argument(argv[k]);
-        if (argument.starts_with(DocumentsFlag))
-            keepIn = argument.substr(DocumentsFlag.size());
+        if (argument.starts_with(DocumentsFlag)) keepIn = argument.substr(DocumentsFlag.size());
         else
             argv[kept++] = argv[k];
     }

@@ -60,8 +60,7 @@ function(quelm_platform_sources out folder)
 endfunction()
 
 # quelm_add_core_library(<name> <folder> [DEPENDS <target>...])
-# A portable library from one folder. Its headers are found both as "Header.h" and as
-# "folder/Header.h". Every core library is linked into the unit tests, fuzz targets and tools.
+# A portable library from one folder. Every core library is linked into the unit tests, fuzz targets and tools.
 function(quelm_add_core_library name folder)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "DEPENDS")
     quelm_platform_sources(sources ${folder})
@@ -73,7 +72,6 @@ function(quelm_add_core_library name folder)
         add_library(${name} INTERFACE)
         set(scope INTERFACE)
     endif()
-    target_include_directories(${name} ${scope} "${PROJECT_SOURCE_DIR}/${folder}" "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} ${scope} ${arg_DEPENDS})
     set_property(GLOBAL APPEND PROPERTY QUELM_CORE_LIBRARIES ${name})
 endfunction()

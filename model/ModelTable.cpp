@@ -1,4 +1,4 @@
-#include "ModelTable.h"
+#include "model/ModelTable.h"
 
 #include <utility>
 

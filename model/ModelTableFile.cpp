@@ -1,11 +1,11 @@
-#include "ModelTableFile.h"
+#include "model/ModelTableFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "../xml/CodePages.h"
-#include "../xml/XmlDocument.h"
+#include "xml/CodePages.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 

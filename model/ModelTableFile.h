@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "../platform/UserPrompts.h"
-#include "ModelTable.h"
+#include "model/ModelTable.h"
+#include "platform/UserPrompts.h"
 
 // The caption of the application's own message box.
 inline constexpr char16_t ApplicationName[] = u"QuelmPair";

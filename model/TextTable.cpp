@@ -1,4 +1,4 @@
-#include "TextTable.h"
+#include "model/TextTable.h"
 
 #define QUELM_TEXT_KEY(name) \
     TextTable::Key { u## #name, &TextTable::name }

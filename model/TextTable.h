@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "../xml/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 class TextTable {
 public:

@@ -1,7 +1,7 @@
 // UserPrompts as the system's message boxes (Windows builds only).
 #pragma once
 
-#include "UserPrompts.h"
+#include "platform/UserPrompts.h"
 
 class MessageBoxPrompts : public UserPrompts {
 public:

@@ -1,7 +1,7 @@
 // HidInterfaces on Windows: the present HID device interfaces, as SetupAPI lists them.
 #pragma once
 
-#include "HidInterfaces.h"
+#include "platform/HidInterfaces.h"
 
 class SetupApiHidInterfaces : public HidInterfaces {
 public:

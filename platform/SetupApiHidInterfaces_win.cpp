@@ -1,4 +1,4 @@
-#include "SetupApiHidInterfaces.h"
+#include "platform/SetupApiHidInterfaces.h"
 
 // clang-format off
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The prompts port on Windows: MessageBoxW, modal to the owner window when there is one.
 #include <windows.h>
 
-#include "MessageBoxPrompts.h"
+#include "platform/MessageBoxPrompts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // DeviceIo on Windows: CreateFileW, DeviceIoControl and CloseHandle.
 #pragma once
 
-#include "DeviceIo.h"
+#include "platform/DeviceIo.h"
 
 class Win32DeviceIo : public DeviceIo {
 public:

@@ -1,6 +1,6 @@
-#include "Win32DeviceIo.h"
-
 #include <windows.h>
+
+#include "platform/Win32DeviceIo.h"
 
 DeviceHandle Win32DeviceIo::open(const std::u16string& path) {
     HANDLE device = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ | GENERIC_WRITE,

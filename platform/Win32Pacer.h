@@ -1,7 +1,7 @@
 // Pacer on Windows: Sleep and GetLocalTime.
 #pragma once
 
-#include "Pacer.h"
+#include "platform/Pacer.h"
 
 class Win32Pacer : public Pacer {
 public:

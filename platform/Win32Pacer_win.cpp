@@ -1,6 +1,6 @@
-#include "Win32Pacer.h"
-
 #include <windows.h>
+
+#include "platform/Win32Pacer.h"
 
 void Win32Pacer::sleep(uint32_t milliseconds) { Sleep(milliseconds); }
 

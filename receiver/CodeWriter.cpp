@@ -1,4 +1,4 @@
-#include "CodeWriter.h"
+#include "receiver/CodeWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,7 +74,8 @@ unsigned CodeWriter::WorkModeClass(int32_t id) {
         case 0xA3: return 3;
         case 0xA4: return 10;
         case 0xA5: return 7;
-        case 0xA7: case 0xE6: return 0;
+        case 0xA7:
+        case 0xE6: return 0;
         case 0xA9: return 2;
         default: return InvalidClass;
     }
@@ -91,8 +92,7 @@ bool CodeWriter::ConfirmGroupWrite(OwnerWindow owner, const int32_t* ids, int co
 }
 
 int CodeWriter::WriteConfigBlock(uint16_t serial, uint16_t vid, uint16_t pid, uint16_t cus1, uint16_t cus2,
-                                 uint16_t cus3, uint16_t cus4, uint8_t workmode, const char* string,
-                                 int stringLength) {
+                                 uint16_t cus3, uint16_t cus4, uint8_t workmode, const char* string, int stringLength) {
     if (!ModelTable::rfidInRange(serial)) return 0;
     const LocalDate date = pacer.today();
 
@@ -192,9 +192,12 @@ int CodeWriter::WriteModelGroup(OwnerWindow owner, const int32_t* ids, int count
         case 1: block = {0xA1, 0x1BCF, 0x0501, 0, pairedCus2}; break;
         case 2: block = {0xA9, 0x1BCF, 0x05C2, 0, 0}; break;
         case 3: block = {0xA3, 0x1BCF, 0x05C2, 0, pairedCus2}; break;
-        case 4: case 5: block = {0xA2, 0x1BCF, 0x0501, 0x2103, 0x2003}; break;
-        case 6: case 7: block = {0xA5, 0x1BCF, 0x05C2, 0x2103, 0x2003}; break;
-        case 8: case 9: block = {0xA0, 0x1BCF, 0x0501, 0, 0}; break;
+        case 4:
+        case 5: block = {0xA2, 0x1BCF, 0x0501, 0x2103, 0x2003}; break;
+        case 6:
+        case 7: block = {0xA5, 0x1BCF, 0x05C2, 0x2103, 0x2003}; break;
+        case 8:
+        case 9: block = {0xA0, 0x1BCF, 0x0501, 0, 0}; break;
         case 10: block = {0xA4, 0x1BCF, 0x05C2, 0, 0}; break;
         default: break;
     }

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "DriverChannel.h"
 #include "model/ModelTable.h"
 #include "platform/Pacer.h"
 #include "platform/UserPrompts.h"
+#include "receiver/DriverChannel.h"
 
 // Which identifiers of a model the receiver is to report.
 enum class IdentifierPair { Old, New };

@@ -1,4 +1,4 @@
-#include "DriverChannel.h"
+#include "receiver/DriverChannel.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "HidDevice.h"
+#include "receiver/HidDevice.h"
 
 #include <algorithm>
 
@@ -7,9 +7,8 @@
 namespace {
 
 bool containsIgnoringCase(std::u16string_view text, std::u16string_view fragment) {
-    return std::search(text.begin(), text.end(), fragment.begin(), fragment.end(), [](char16_t a, char16_t b) {
-               return asciiLower(a) == asciiLower(b);
-           }) != text.end();
+    return std::search(text.begin(), text.end(), fragment.begin(), fragment.end(),
+                       [](char16_t a, char16_t b) { return asciiLower(a) == asciiLower(b); }) != text.end();
 }
 
 }  // namespace
@@ -22,8 +21,8 @@ bool CHidDevice::FindInterface(std::initializer_list<std::u16string_view> fragme
 }
 
 bool CHidDevice::HasAnyReceiver() {
-    return FindInterface({u"VID_04FC&PID_05DA", u"VID_04FC&PID_05D8", u"VID_04FC&PID_0538", u"VID_1BCF&PID_0501",
-                          u"VID_1BCF&PID_05c2"});
+    return FindInterface(
+        {u"VID_04FC&PID_05DA", u"VID_04FC&PID_05D8", u"VID_04FC&PID_0538", u"VID_1BCF&PID_0501", u"VID_1BCF&PID_05c2"});
 }
 
 bool CHidDevice::HasReceiver05D8() { return FindInterface({u"VID_04FC&PID_05D8"}); }

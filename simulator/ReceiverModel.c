@@ -1,4 +1,4 @@
-#include "ReceiverModel.h"
+#include "simulator/ReceiverModel.h"
 
 void QmReceiver_Reset(QmReceiver* receiver) {
     int i;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ReceiverModel.h"
+#include "simulator/ReceiverModel.h"
 
 // One LF-terminated line per event, as `quelmtool block` prints them (without its sleeps).
 inline std::string formatReceiverLog(const QmLogEntry* entries, size_t count) {

@@ -1,4 +1,4 @@
-#include "SimulatedBench.h"
+#include "simulator/SimulatedBench.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "ReceiverModel.h"
 #include "platform/DeviceIo.h"
 #include "platform/Pacer.h"
+#include "simulator/ReceiverModel.h"
 
 using RecordLine = std::function<void(const std::string& line)>;
 

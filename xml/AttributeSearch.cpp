@@ -1,4 +1,4 @@
-#include "AttributeSearch.h"
+#include "xml/AttributeSearch.h"
 
 std::u16string_view findAttribute(XmlScanner& scanner, std::u16string_view name) {
     const std::u16string_view text(scanner.text);

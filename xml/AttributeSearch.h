@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "XmlScanner.h"
+#include "xml/XmlScanner.h"
 
 // The scanner stands just after '<'; its first word is taken as the tag name and never
 // matched. Returns the value as written (not decoded): the quoted or unquoted value after

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "CodePages.h"
+#include "xml/CodePages.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,8 +1,8 @@
-#include "DeclaredEncoding.h"
+#include "xml/DeclaredEncoding.h"
 
-#include "AttributeSearch.h"
-#include "XmlScanner.h"
-#include "XmlText.h"
+#include "xml/AttributeSearch.h"
+#include "xml/XmlScanner.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -75,10 +75,8 @@ std::u16string findDeclaredEncoding(const std::u16string& text) {
                 }
                 break;
             case TokenKind::Error:
-            case TokenKind::EndOfText:
-                return {};
-            default:
-                break;
+            case TokenKind::EndOfText: return {};
+            default: break;
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "ElementIndex.h"
+#include "xml/ElementIndex.h"
 
 #include <algorithm>
 

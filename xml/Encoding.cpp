@@ -1,5 +1,5 @@
 // Encoding names, code pages and the conversions between UTF-16 and a file's encoding.
-#include "Encoding.h"
+#include "xml/Encoding.h"
 
 #include <array>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "CodePages.h"
+#include "xml/CodePages.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Entities.h"
+#include "xml/Entities.h"
 
-#include "XmlText.h"
+#include "xml/XmlText.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ struct NamedEntity {
     char32_t value;
 };
 
-#include "EntityTable.inc"
+#include "xml/EntityTable.inc"
 
 constexpr size_t BucketCount = 130;
 constexpr size_t LongestReference = 9;  // units after '&' searched for the closing ';'
@@ -31,8 +31,10 @@ char32_t numericValue(std::u16string_view digits) {
     for (char16_t c : digits) {
         unsigned digit;
         if (c >= u'0' && c <= u'9') digit = c - u'0';
-        else if (base == 16 && asciiLower(c) >= u'a' && asciiLower(c) <= u'f') digit = asciiLower(c) - u'a' + 10;
-        else break;
+        else if (base == 16 && asciiLower(c) >= u'a' && asciiLower(c) <= u'f')
+            digit = asciiLower(c) - u'a' + 10;
+        else
+            break;
         value = value * base + digit;
     }
     return value > 0x10FFFF ? 0 : static_cast<char32_t>(value);

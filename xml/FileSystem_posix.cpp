@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "CodePages.h"
-#include "FileSystem.h"
+#include "xml/CodePages.h"
+#include "xml/FileSystem.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "FileSystem.h"
+#include "xml/FileSystem.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 paths are handed to the W functions as they are");
 

@@ -1,4 +1,4 @@
-#include "OpenElementStack.h"
+#include "xml/OpenElementStack.h"
 
 namespace {
 

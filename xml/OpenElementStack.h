@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "XmlScanner.h"
+#include "xml/XmlScanner.h"
 
 class OpenElementStack {
 public:

@@ -1,10 +1,10 @@
-#include "XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 #include <climits>
 
-#include "OpenElementStack.h"
-#include "XmlScanner.h"
-#include "XmlText.h"
+#include "xml/OpenElementStack.h"
+#include "xml/XmlScanner.h"
+#include "xml/XmlText.h"
 
 XmlDocument::XmlDocument() {
     parse();
@@ -135,8 +135,7 @@ int32_t XmlDocument::buildElements() {
                     closeUnended(open, 0);
                 }
                 return first;
-            default:
-                break;
+            default: break;
         }
     }
 }

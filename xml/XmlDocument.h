@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ElementIndex.h"
+#include "xml/ElementIndex.h"
 
 class OpenElementStack;
 

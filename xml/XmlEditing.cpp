@@ -1,8 +1,8 @@
 // In-place replacement of an element's content, keeping the index valid without a new parse.
 #include <climits>
 
-#include "XmlDocument.h"
-#include "XmlScanner.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlScanner.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "CodePages.h"
-#include "DeclaredEncoding.h"
-#include "Encoding.h"
-#include "FileSystem.h"
-#include "XmlDocument.h"
-#include "XmlText.h"
+#include "xml/CodePages.h"
+#include "xml/DeclaredEncoding.h"
+#include "xml/Encoding.h"
+#include "xml/FileSystem.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlText.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Cursor moves and reading of element content and attributes.
 #include <algorithm>
 
-#include "AttributeSearch.h"
-#include "Entities.h"
-#include "XmlDocument.h"
-#include "XmlScanner.h"
+#include "xml/AttributeSearch.h"
+#include "xml/Entities.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlScanner.h"
 
 namespace {
 

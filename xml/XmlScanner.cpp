@@ -1,6 +1,6 @@
-#include "XmlScanner.h"
+#include "xml/XmlScanner.h"
 
-#include "XmlText.h"
+#include "xml/XmlText.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -106,10 +106,17 @@ bool startsName(char16_t c) { return (c >= u'A' && c <= u'Z') || c == u'_' || c 
 
 bool endsWord(char16_t c) {
     switch (c) {
-        case u'<': case u'>': case u'=': case u'\\': case u'/': case u'?': case u'!': case u'"': case u'\'': case u';':
-            return true;
-        default:
-            return isBlank(c);
+        case u'<':
+        case u'>':
+        case u'=':
+        case u'\\':
+        case u'/':
+        case u'?':
+        case u'!':
+        case u'"':
+        case u'\'':
+        case u';': return true;
+        default: return isBlank(c);
     }
 }
 
@@ -156,7 +163,7 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
     int32_t previous = Nothing, beforePrevious = Nothing;
     int32_t lastMark = token.start;
     int32_t markupStart = token.start;  // the token's '<', or that of markup nested in a document type
-    int32_t last;  // offset of the token's last character
+    int32_t last;                       // offset of the token's last character
 
     auto shift = [&](char16_t c) {
         beforePrevious = previous;
@@ -167,8 +174,8 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
         char16_t c = p[i];
         if (c == 0) {
             if (kind != TokenKind::Text && kind != TokenKind::Whitespace) {
-                token.name = asciiText(unterminatedLabel(inDoctype, kind)) + u" at offset " +
-                             decimalText(token.start) + u" unterminated";
+                token.name = asciiText(unterminatedLabel(inDoctype, kind)) + u" at offset " + decimalText(token.start) +
+                             u" unterminated";
                 kind = TokenKind::Error;
             }
             last = i - 1;
@@ -178,7 +185,10 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
         if (nameStart != Nothing) {
             i = skipUntilUnit(p, i, endsTagName);
             c = p[i];
-            if (c == 0) { --i; continue; }
+            if (c == 0) {
+                --i;
+                continue;
+            }
             if (kind == TokenKind::EndTag) {
                 scanner.wordStart = nameStart;
                 scanner.wordEnd = i - 1;
@@ -279,7 +289,8 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
                     break;
                 case TokenKind::Declaration:
                     if (c == u'"' && quote != u'\'') quote = quote == u'"' ? 0 : u'"';
-                    else if (c == u'\'' && quote != u'"') quote = quote == u'\'' ? 0 : u'\'';
+                    else if (c == u'\'' && quote != u'"')
+                        quote = quote == u'\'' ? 0 : u'\'';
                     break;
                 default:
                     // Comments, CDATA sections and processing instructions only wait for their end.

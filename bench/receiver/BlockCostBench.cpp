@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "BenchPrompts.h"
+#include "bench/receiver/BenchPrompts.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
 #include "simulator/FullBlockModel.h"

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "BenchPrompts.h"
+#include "bench/receiver/BenchPrompts.h"
 #include "platform/Win32DeviceIo.h"
 #include "platform/Win32Pacer.h"
 #include "receiver/CodeWriter.h"

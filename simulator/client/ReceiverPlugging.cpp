@@ -1,4 +1,4 @@
-#include "ReceiverPlugging.h"
+#include "simulator/client/ReceiverPlugging.h"
 
 // clang-format off
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "SimulatorDriver.h"
+#include "simulator/client/SimulatorDriver.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../ReceiverModel.h"
-#include "UniqueHandle.h"
+#include "simulator/ReceiverModel.h"
+#include "simulator/client/UniqueHandle.h"
 
 class SimulatorDriver {
 public:

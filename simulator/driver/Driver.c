@@ -3,7 +3,7 @@
  * Wine's winedevice.exe as a kernel service. */
 #include <ddk/wdm.h>
 
-#include "../ReceiverModel.h"
+#include "simulator/ReceiverModel.h"
 
 static QmReceiver receiver;
 /* Requests of several programs may be dispatched at once; the model is not reentrant. */

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "../ReceiverText.h"
-#include "../client/ReceiverPlugging.h"
-#include "../client/SimulatorDriver.h"
+#include "simulator/ReceiverText.h"
+#include "simulator/client/ReceiverPlugging.h"
+#include "simulator/client/SimulatorDriver.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <cstring>
 #include <string>
 
-#include "../../model/ModelTableFile.h"
-#include "../../xml/CodePages.h"
-#include "../../xml/XmlDocument.h"
-#include "../support/RecordingPrompts.h"
-#include "../support/TempDirectory.h"
+#include "model/ModelTableFile.h"
+#include "tests/support/RecordingPrompts.h"
+#include "tests/support/TempDirectory.h"
+#include "xml/CodePages.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 

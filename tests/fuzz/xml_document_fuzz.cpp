@@ -40,11 +40,11 @@
 #include <string_view>
 #include <vector>
 
-#include "../../xml/CodePages.h"
-#include "../../xml/DeclaredEncoding.h"
-#include "../../xml/Encoding.h"
-#include "../../xml/XmlDocument.h"
-#include "../support/IndexInvariants.h"
+#include "tests/support/IndexInvariants.h"
+#include "xml/CodePages.h"
+#include "xml/DeclaredEncoding.h"
+#include "xml/Encoding.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 

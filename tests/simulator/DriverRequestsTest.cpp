@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../../simulator/ReceiverText.h"
-#include "../../simulator/client/SimulatorDriver.h"
-#include "../../simulator/client/UniqueHandle.h"
+#include "simulator/ReceiverText.h"
+#include "simulator/client/SimulatorDriver.h"
+#include "simulator/client/UniqueHandle.h"
 
 namespace {
 

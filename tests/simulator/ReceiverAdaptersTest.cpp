@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Simctl.h"
 #include "platform/SetupApiHidInterfaces.h"
 #include "platform/Win32DeviceIo.h"
 #include "receiver/CodeWriter.h"
@@ -18,7 +17,8 @@
 #include "receiver/HidDevice.h"
 #include "simulator/FullBlockModel.h"
 #include "simulator/SimulatedBench.h"
-#include "support/RecordingPrompts.h"
+#include "tests/simulator/Simctl.h"
+#include "tests/support/RecordingPrompts.h"
 
 namespace {
 

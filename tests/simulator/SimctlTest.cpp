@@ -20,10 +20,10 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "../../simulator/ReceiverModel.h"
-#include "../../simulator/client/ReceiverPlugging.h"
-#include "../../simulator/client/UniqueHandle.h"
-#include "Simctl.h"
+#include "simulator/ReceiverModel.h"
+#include "simulator/client/ReceiverPlugging.h"
+#include "simulator/client/UniqueHandle.h"
+#include "tests/simulator/Simctl.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../xml/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 inline std::string indexViolation(const XmlDocument& doc) {
     const int64_t textLength = static_cast<int64_t>(doc.text.size());

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/UserPrompts.h"
-#include "TextConversions.h"
+#include "platform/UserPrompts.h"
+#include "tests/support/TextConversions.h"
 
 struct PromptEvent {
     enum class Kind { Message, Question };

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../../xml/CodePages.h"
-#include "../../xml/Encoding.h"
-#include "../support/CodePage936.h"
+#include "tests/support/CodePage936.h"
+#include "xml/CodePages.h"
+#include "xml/Encoding.h"
 
 using namespace std::literals;
 

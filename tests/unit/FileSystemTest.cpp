@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "../../xml/FileSystem.h"
+#include "xml/FileSystem.h"
 
 namespace fs = std::filesystem;
 

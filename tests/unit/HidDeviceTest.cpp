@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "receiver/HidDevice.h"
-#include "support/TextConversions.h"
+#include "tests/support/TextConversions.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "../../model/ModelTableFile.h"
-#include "../../xml/CodePages.h"
-#include "../support/CodePage936.h"
-#include "../support/RecordingPrompts.h"
-#include "../support/TempDirectory.h"
-#include "../support/TextConversions.h"
+#include "model/ModelTableFile.h"
+#include "tests/support/CodePage936.h"
+#include "tests/support/RecordingPrompts.h"
+#include "tests/support/TempDirectory.h"
+#include "tests/support/TextConversions.h"
+#include "xml/CodePages.h"
 
 using namespace std::string_view_literals;
 
@@ -119,9 +119,22 @@ struct DecimalCase {
 
 TEST(ModelTableFileDecimal, ReadsAsCsDecimalConversionAndKeepsTheLowBits) {
     const DecimalCase cases[] = {
-        {u"1024", 1024}, {u"  +7", 7}, {u"-1", 0xFFFF}, {u"70000", 4464}, {u"12ab", 12},  {u"abc", 0},
-        {u"", 0},        {u"0x10", 0}, {u"- 5", 0},     {u"65536", 0},    {u"-65530", 6}, {u"2147483647", 0xFFFF},
-        {u"4294967298", 0xFFFF}, {u"-2147483648", 0}, {u"-99999999999999999999", 0}, {u"2147418114", 2},
+        {u"1024", 1024},
+        {u"  +7", 7},
+        {u"-1", 0xFFFF},
+        {u"70000", 4464},
+        {u"12ab", 12},
+        {u"abc", 0},
+        {u"", 0},
+        {u"0x10", 0},
+        {u"- 5", 0},
+        {u"65536", 0},
+        {u"-65530", 6},
+        {u"2147483647", 0xFFFF},
+        {u"4294967298", 0xFFFF},
+        {u"-2147483648", 0},
+        {u"-99999999999999999999", 0},
+        {u"2147418114", 2},
     };
     for (const DecimalCase& c : cases) EXPECT_EQ(readDecimalWord(c.text), c.value) << narrow(std::u16string(c.text));
 }

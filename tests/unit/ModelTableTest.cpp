@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../../model/ModelTable.h"
+#include "model/ModelTable.h"
 
 namespace {
 

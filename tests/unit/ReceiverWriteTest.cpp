@@ -9,7 +9,7 @@
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
 #include "simulator/SimulatedBench.h"
-#include "support/RecordingPrompts.h"
+#include "tests/support/RecordingPrompts.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ TEST_F(ReceiverBench, VerifiedWriteTakesThreeRequestsAndSixtyMilliseconds) {
     ASSERT_TRUE(channel.Open().openedNow);
     EXPECT_EQ(channel.WriteRegister(0x1F, 0x5A, 0x4D), 1);
     const std::vector<std::string> expected = {
-        "send: COMMAND 04 1f 5a 4d", "sleep: 30", "send: COMMAND 03 1f 5a 4d", "sleep: 15",
-        "send: READ 00 00",          "recv: READ 5a 4d", "sleep: 15"};
+        "send: COMMAND 04 1f 5a 4d", "sleep: 30", "send: COMMAND 03 1f 5a 4d", "sleep: 15", "send: READ 00 00",
+        "recv: READ 5a 4d",          "sleep: 15"};
     EXPECT_EQ(events, expected);
 }
 
@@ -81,7 +81,8 @@ TEST_F(ReceiverBench, RegisterThatFailsIsRetriedUpToThreeTimes) {
         int sleptMs;
         bool message;
     };
-    for (const Case& c : {Case{1, 1, 6, 160, false}, Case{2, 1, 9, 260, false}, Case{QM_FAIL_ALWAYS, 0, 9, 260, true}}) {
+    for (const Case& c :
+         {Case{1, 1, 6, 160, false}, Case{2, 1, 9, 260, false}, Case{QM_FAIL_ALWAYS, 0, 9, 260, true}}) {
         events.clear();
         QmReceiver_Reset(&io.receiver());
         io.receiver().failsLeft[0x1F] = c.failures;
@@ -139,14 +140,13 @@ TEST_F(ReceiverBench, FullBlockWritesTheRegistersInOrder) {
     ASSERT_EQ(writer.WriteModelCode(nullptr, 0x0310, IdentifierPair::New), CodeWriter::Written);
 
     const std::vector<Register> expected = {
-        {0, 0x00, 0xFF},  {7, 0x1B, 0xE4},  {8, 0xCF, 0x30},  {9, 0x05, 0xFA},  {10, 0x01, 0xFE},
-        {11, 0xFF, 0x00}, {12, 0x00, 0xFF}, {24, 0x00, 0xFF}, {13, 0xA1, 0x5E}, {14, 0x07, 0xE8},
-        {15, 0x03, 0x05}, {16, 0x12, 0xED}, {17, 0x34, 0xCB}, {18, 0x00, 0xFF}, {19, 0xFF, 0x00},
-        {20, 0x00, 0xFF}, {21, 0x00, 0xFF}, {22, 0x00, 0xFF}, {23, 0x00, 0xFF}, {32, 12, 3},
-        {33, 0x41, 0x42}, {34, 0x43, 0x44}, {35, 0x45, 0x00}, {25, 0, 0},       {26, 0, 0},
-        {27, 0, 0},       {28, 0, 0},       {29, 0, 0},       {30, 0, 0},       {31, 0x5A, 0x4D},
-        {48, 0x00, 0xFF}, {49, 0x00, 0xFF}, {50, 0x00, 0xFF}, {51, 0x00, 0xFF}, {52, 0x00, 0xFF},
-        {53, 0x00, 0xFF}, {54, 0x00, 0xFF}, {55, 0x00, 0xFF}, {56, 0x43, 0xBC}};
+        {0, 0x00, 0xFF},  {7, 0x1B, 0xE4},  {8, 0xCF, 0x30},  {9, 0x05, 0xFA},  {10, 0x01, 0xFE}, {11, 0xFF, 0x00},
+        {12, 0x00, 0xFF}, {24, 0x00, 0xFF}, {13, 0xA1, 0x5E}, {14, 0x07, 0xE8}, {15, 0x03, 0x05}, {16, 0x12, 0xED},
+        {17, 0x34, 0xCB}, {18, 0x00, 0xFF}, {19, 0xFF, 0x00}, {20, 0x00, 0xFF}, {21, 0x00, 0xFF}, {22, 0x00, 0xFF},
+        {23, 0x00, 0xFF}, {32, 12, 3},      {33, 0x41, 0x42}, {34, 0x43, 0x44}, {35, 0x45, 0x00}, {25, 0, 0},
+        {26, 0, 0},       {27, 0, 0},       {28, 0, 0},       {29, 0, 0},       {30, 0, 0},       {31, 0x5A, 0x4D},
+        {48, 0x00, 0xFF}, {49, 0x00, 0xFF}, {50, 0x00, 0xFF}, {51, 0x00, 0xFF}, {52, 0x00, 0xFF}, {53, 0x00, 0xFF},
+        {54, 0x00, 0xFF}, {55, 0x00, 0xFF}, {56, 0x43, 0xBC}};
     // The preamble stores register 0 once before the verified writes begin.
     std::vector<Register> stored = storedRegisters();
     ASSERT_FALSE(stored.empty());
@@ -154,9 +154,9 @@ TEST_F(ReceiverBench, FullBlockWritesTheRegistersInOrder) {
     EXPECT_EQ(events.front(), "ask: 提示 | 您确定将接收器配置成 0310 的接收器吗?   | none -> yes");
 
     const std::vector<std::string> preamble = {
-        "send: COMMAND 01 00 00 00", "sleep: 30", "send: READ 00 00", "recv: READ 00 00", "sleep: 10",
-        "send: COMMAND 04 00 00 ff", "sleep: 30", "send: COMMAND 03 00 00 ff", "sleep: 20",
-        "send: READ 00 00",          "recv: READ 00 ff", "sleep: 10"};
+        "send: COMMAND 01 00 00 00", "sleep: 30", "send: READ 00 00",          "recv: READ 00 00", "sleep: 10",
+        "send: COMMAND 04 00 00 ff", "sleep: 30", "send: COMMAND 03 00 00 ff", "sleep: 20",        "send: READ 00 00",
+        "recv: READ 00 ff",          "sleep: 10"};
     EXPECT_TRUE(std::equal(preamble.begin(), preamble.end(), events.begin() + 1));
     EXPECT_EQ(registerValue(56, 0), 0x43);
 }
@@ -201,7 +201,8 @@ TEST_F(ReceiverBench, OverlongStringStopsAfterTheCustomWords) {
 
 TEST_F(ReceiverBench, SerialOutsideItsRangeSendsNothing) {
     channel.Open();
-    for (uint16_t serial : {0, 1, 0xFFFE, 0xFFFF}) EXPECT_EQ(writer.WriteConfigBlock(serial, 1, 1, 0, 0, 0, 0, 0, nullptr, 0), 0);
+    for (uint16_t serial : {0, 1, 0xFFFE, 0xFFFF})
+        EXPECT_EQ(writer.WriteConfigBlock(serial, 1, 1, 0, 0, 0, 0, 0, nullptr, 0), 0);
     EXPECT_TRUE(events.empty());
     addModel(0x0310, 0xA1);
     table.rfidCounter = 0;
@@ -236,8 +237,8 @@ TEST_F(ReceiverBench, LookupsFindTheFirstLoadedModel) {
 }
 
 TEST_F(ReceiverBench, WorkModeClasses) {
-    const std::pair<uint16_t, unsigned> cases[] = {{0xA0, 8},  {0xA1, 1},  {0xA2, 4},   {0xA3, 3},   {0xA4, 10},
-                                                   {0xA5, 7},  {0xA7, 0},  {0xE6, 0},   {0xA9, 2},   {0xA6, 16},
+    const std::pair<uint16_t, unsigned> cases[] = {{0xA0, 8},  {0xA1, 1},   {0xA2, 4},   {0xA3, 3}, {0xA4, 10},
+                                                   {0xA5, 7},  {0xA7, 0},   {0xE6, 0},   {0xA9, 2}, {0xA6, 16},
                                                    {0xA8, 16}, {0x1A1, 16}, {0x0000, 16}};
     for (const auto& [workmode, expected] : cases) {
         table = ModelTable{};
@@ -252,7 +253,7 @@ TEST_F(ReceiverBench, GroupsCombineTheirWorkModes) {
         std::vector<uint16_t> workmodes;
         int workmode, pid;  // register 13's first byte, register 10's (PID low byte); -1: not written
     };
-    const Case cases[] = {{{0xA1, 0xA9}, 0xA3, 0xC2}, {{0xA0, 0xA2}, 0x00, -1}, {{0xA1, 0xA1}, 0xA1, 0x01},
+    const Case cases[] = {{{0xA1, 0xA9}, 0xA3, 0xC2}, {{0xA0, 0xA2}, 0x00, -1},   {{0xA1, 0xA1}, 0xA1, 0x01},
                           {{0xA2, 0xA5}, 0xA5, 0xC2}, {{0xA0, 0xA7}, 0xA0, 0x01}, {{0xA4, 0xE6}, 0xA4, 0xC2}};
     for (const Case& c : cases) {
         table = ModelTable{};
@@ -266,7 +267,8 @@ TEST_F(ReceiverBench, GroupsCombineTheirWorkModes) {
         ASSERT_EQ(writer.WriteModelGroup(nullptr, ids.data(), static_cast<int>(ids.size())), CodeWriter::Written);
         EXPECT_EQ(registerValue(13, 0), c.workmode);
         if (c.pid < 0) EXPECT_FALSE(io.receiver().written[10]);
-        else EXPECT_EQ(registerValue(10, 0), c.pid);
+        else
+            EXPECT_EQ(registerValue(10, 0), c.pid);
         EXPECT_FALSE(io.receiver().written[32]) << "a group writes no string";
     }
 }
@@ -281,7 +283,7 @@ TEST_F(ReceiverBench, GroupRefusalsAndFailures) {
     const int32_t with2600[] = {0x0100, 0x2600};
     EXPECT_EQ(writer.WriteModelGroup(&owner, with2600, 2), CodeWriter::Declined);
     EXPECT_EQ(events, (std::vector<std::string>{"ask: 提示 | 您确定将接收器配置成 0100 2600 共用吗?  | owner -> yes",
-                                                 "message: 提示 | 该写码组合不能包含2600型号     | owner"}));
+                                                "message: 提示 | 该写码组合不能包含2600型号     | owner"}));
 
     events.clear();
     const int32_t withA6[] = {0x0100, 0x0200, UnknownModelId};

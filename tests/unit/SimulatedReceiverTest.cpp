@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../../simulator/ReceiverModel.h"
-#include "../../simulator/ReceiverText.h"
+#include "simulator/ReceiverModel.h"
+#include "simulator/ReceiverText.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "../../model/TextTable.h"
-#include "../support/TempDirectory.h"
-#include "../support/TextConversions.h"
+#include "model/TextTable.h"
+#include "tests/support/TempDirectory.h"
+#include "tests/support/TextConversions.h"
 
 namespace {
 

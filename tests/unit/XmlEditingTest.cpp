@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../../xml/XmlDocument.h"
-#include "../support/IndexInvariants.h"
-#include "../support/TextConversions.h"
+#include "tests/support/IndexInvariants.h"
+#include "tests/support/TextConversions.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EditCase{"<r><RFID/><d/></r>", 2, "7", "<r><RFID>7</RFID><d/></r>"},
                     EditCase{"<r><RFID a='1' /><d/></r>", 2, "7", "<r><RFID a='1' >7</RFID><d/></r>"},
                     EditCase{"<r><v>x</v></r>", 2, "a<b & \"c\"", "<r><v>a&lt;b &amp; \"c\"</v></r>"},
-                    EditCase{"<r><a><v>1</v></a><b><c/></b></r>", 3, "\xE4\xB8\xAD", "<r><a><v>\xE4\xB8\xAD</v></a><b><c/></b></r>"},
+                    EditCase{"<r><a><v>1</v></a><b><c/></b></r>", 3, "\xE4\xB8\xAD",
+                             "<r><a><v>\xE4\xB8\xAD</v></a><b><c/></b></r>"},
                     EditCase{"<v>old</v>", 1, "new text", "<v>new text</v>"},
                     EditCase{"<r><a;b/><c/></r>", 2, "x", "<r><a;b>x</a;b><c/></r>"},
                     EditCase{"<r><a[1] k='v'></r>", 2, "x", "<r><a[1] k='v'>x</a[1]></r>"}));

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "../../xml/DeclaredEncoding.h"
-#include "../../xml/XmlDocument.h"
-#include "../support/TempDirectory.h"
-#include "../support/TextConversions.h"
+#include "tests/support/TempDirectory.h"
+#include "tests/support/TextConversions.h"
+#include "xml/DeclaredEncoding.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 

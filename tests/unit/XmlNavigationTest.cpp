@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../../xml/Entities.h"
-#include "../../xml/XmlDocument.h"
-#include "../support/TextConversions.h"
+#include "tests/support/TextConversions.h"
+#include "xml/Entities.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 
@@ -33,16 +33,16 @@ TEST(Navigation, NamesMatchExactlyOrWithAQualifier) {
         bool found;
     };
     const Case cases[] = {
-        {u"<Device/>", u"Device", true},      {u"<Devices/>", u"Device", false},
-        {u"<device/>", u"Device", false},     {u"<Device/>", u"Device[2]", true},
-        {u"<Device/>", u"Device/name", true}, {u"<Device/>", u"Dev", false},
-        {u"<Device a='1'/>", u"", true},       {u"<Device/>", nullptr, true},
+        {u"<Device/>", u"Device", true},    {u"<Devices/>", u"Device", false},    {u"<device/>", u"Device", false},
+        {u"<Device/>", u"Device[2]", true}, {u"<Device/>", u"Device/name", true}, {u"<Device/>", u"Dev", false},
+        {u"<Device a='1'/>", u"", true},    {u"<Device/>", nullptr, true},
     };
     for (const Case& c : cases) {
         XmlDocument doc;
         parseText(doc, u"<r>" + std::u16string(c.element) + u"</r>");
         doc.findNext(nullptr);
-        EXPECT_EQ(doc.findNextChild(c.wanted), c.found) << narrow(c.element) << " / " << (c.wanted ? narrow(c.wanted) : "null");
+        EXPECT_EQ(doc.findNextChild(c.wanted), c.found)
+            << narrow(c.element) << " / " << (c.wanted ? narrow(c.wanted) : "null");
     }
 }
 
@@ -130,9 +130,9 @@ TEST(EntityTable, HoldsEveryNameOfTheList) {
     const struct {
         const char16_t* name;
         char32_t value;
-    } samples[] = {{u"nbsp", 160}, {u"yuml", 255}, {u"fnof", 402}, {u"Alpha", 913}, {u"alpha", 945},
+    } samples[] = {{u"nbsp", 160},     {u"yuml", 255},  {u"fnof", 402},  {u"Alpha", 913},  {u"alpha", 945},
                    {u"thetasym", 977}, {u"bull", 8226}, {u"euro", 8364}, {u"diams", 9830}, {u"apos", 39},
-                   {u"lArr", 8656}, {u"larr", 8592}, {u"LARR", 8656}, {u"zwnj", 8204}, {u"rsaquo", 8250}};
+                   {u"lArr", 8656},    {u"larr", 8592}, {u"LARR", 8656}, {u"zwnj", 8204},  {u"rsaquo", 8250}};
     for (const auto& s : samples) EXPECT_EQ(namedEntityValue(s.name), s.value) << narrow(s.name);
     EXPECT_EQ(namedEntityValue(u"nbs"), 0u);
     EXPECT_EQ(namedEntityValue(u""), 0u);
@@ -147,15 +147,15 @@ TEST_P(AttributeTable, ReadsTheValueOfA) {
     EXPECT_EQ(narrow(doc.attribute(1, u"a")), GetParam().second) << GetParam().first;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, AttributeTable,
-    testing::Values(std::pair{"<x a=\"1\"/>", "1"}, std::pair{"<x a='1'/>", "1"}, std::pair{"<x a = 1 />", "1"},
-                    std::pair{"<x b=\"2\" a=\"3\"/>", "3"}, std::pair{"<x a b=\"2\"/>", "a"},
-                    std::pair{"<x b a/>", "a"}, std::pair{"<x b a>t</x>", "a"}, std::pair{"<x b=\"a\"/>", ""},
-                    std::pair{"<a/>", ""}, std::pair{"<x ab=\"1\" a=\"2\"/>", "2"},
-                    std::pair{"<x a=\"1 &lt; 2\"/>", "1 < 2"}, std::pair{"<x a=\"x>y\"/>", "x>y"},
-                    std::pair{"<x a \"q\"/>", "a"}, std::pair{"<x A=\"1\"/>", ""},
-                    std::pair{"<x a=\"\"/>", ""}, std::pair{"<x b '>t' a='1'</x>", ""}));
+INSTANTIATE_TEST_SUITE_P(Values, AttributeTable,
+                         testing::Values(std::pair{"<x a=\"1\"/>", "1"}, std::pair{"<x a='1'/>", "1"},
+                                         std::pair{"<x a = 1 />", "1"}, std::pair{"<x b=\"2\" a=\"3\"/>", "3"},
+                                         std::pair{"<x a b=\"2\"/>", "a"}, std::pair{"<x b a/>", "a"},
+                                         std::pair{"<x b a>t</x>", "a"}, std::pair{"<x b=\"a\"/>", ""},
+                                         std::pair{"<a/>", ""}, std::pair{"<x ab=\"1\" a=\"2\"/>", "2"},
+                                         std::pair{"<x a=\"1 &lt; 2\"/>", "1 < 2"}, std::pair{"<x a=\"x>y\"/>", "x>y"},
+                                         std::pair{"<x a \"q\"/>", "a"}, std::pair{"<x A=\"1\"/>", ""},
+                                         std::pair{"<x a=\"\"/>", ""}, std::pair{"<x b '>t' a='1'</x>", ""}));
 
 TEST(Attribute, NeedsAnElementFoundByASearch) {
     XmlDocument doc;

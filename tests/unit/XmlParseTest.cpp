@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../../xml/XmlDocument.h"
-#include "../../xml/XmlScanner.h"
-#include "../support/IndexInvariants.h"
-#include "../support/TextConversions.h"
+#include "tests/support/IndexInvariants.h"
+#include "tests/support/TextConversions.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlScanner.h"
 
 namespace {
 
@@ -43,19 +43,15 @@ TEST_P(ParseTable, ReportsAndRecovers) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, ParseTable,
     testing::Values(
-        ParseCase{"<a><b/>t<c x='1'>u</c></a>", true, "", "a(b c)"},
-        ParseCase{"", false, "Empty document", ""},
+        ParseCase{"<a><b/>t<c x='1'>u</c></a>", true, "", "a(b c)"}, ParseCase{"", false, "Empty document", ""},
         ParseCase{"  \r\n\t", false, "No root element", ""},
         ParseCase{"<a/><b/>", false, "Root element has sibling", "a b"},
         ParseCase{"<a><b></a>", false, "End tag 'a' at offset 7 does not match start tag 'b' at offset 3", "a(b)"},
         ParseCase{"<a><b><c/></a>", false, "End tag 'a' at offset 11 does not match start tag 'b' at offset 3",
                   "a(b c)"},
-        ParseCase{"<a b/>", false, "Element 'a' at offset 0 not ended", "a"},
-        ParseCase{"<a b='1'/>", true, "", "a"},
-        ParseCase{"<a />", true, "", "a"},
-        ParseCase{"<a x='1>2'>t</a>", true, "", "a"},
-        ParseCase{"<a x=\"/\"/>", true, "", "a"},
-        ParseCase{"</x>", false, "No root element", ""},
+        ParseCase{"<a b/>", false, "Element 'a' at offset 0 not ended", "a"}, ParseCase{"<a b='1'/>", true, "", "a"},
+        ParseCase{"<a />", true, "", "a"}, ParseCase{"<a x='1>2'>t</a>", true, "", "a"},
+        ParseCase{"<a x=\"/\"/>", true, "", "a"}, ParseCase{"</x>", false, "No root element", ""},
         ParseCase{"<a></x></a>", false, "No start tag for end tag 'x' at offset 3", "a"},
         ParseCase{"<a>1>2</a>", true, "", "a"},
         ParseCase{"<a><1></a>", false, "Incorrect tag name character at offset 3", "a"},
@@ -70,8 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<!DOCTYPE a [<!ENTITY e 'x'>", false, "No root element", ""},
         ParseCase{"<a/><!DOCTYPE a [<!ENTITY e 'x'>", false, "Doctype at offset 4 unterminated", "a"},
         ParseCase{"<a><", false, "tag at offset 3 unterminated", "a"},
-        ParseCase{"<?xml version='1.0'?><!DOCTYPE r [<!ELEMENT r ANY><!-- > --><?p ?>]><!-- <x> --><r><![CDATA[<y>]]></r>",
-                  true, "", "r"},
+        ParseCase{
+            "<?xml version='1.0'?><!DOCTYPE r [<!ELEMENT r ANY><!-- > --><?p ?>]><!-- <x> --><r><![CDATA[<y>]]></r>",
+            true, "", "r"},
         // Inside a document type the offset of an error is the '>' that closed the last nested markup.
         ParseCase{"<!DOCTYPE r [<!ELEMENT r ANY> <1 <r/>", false, "Incorrect tag name character at offset 28", "r"},
         ParseCase{"<a><b><c></b></a>", false, "End tag 'b' at offset 10 does not match start tag 'c' at offset 6",
@@ -83,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{" <?><r/>", false, "No root element", ""},
         // Nested markup of a document type is not closed by the '?' that opens it either.
         ParseCase{"<!DOCTYPE r [<?>]><r/>", false, "No root element", ""},
-        ParseCase{"<a><?" "?><!---->x</a>", true, "", "a"},
+        ParseCase{"<a><?"
+                  "?><!---->x</a>",
+                  true, "", "a"},
         ParseCase{"<a></>", false, "No start tag for end tag '' at offset 3", "a"}));
 
 TEST(Parse, UnendedElementHandsItsChildrenToItsParentInOrder) {

@@ -1,6 +1,6 @@
-#include "ConsolePrompts.h"
+#include "tools/quelmtool/ConsolePrompts.h"
 
-#include "ConsoleText.h"
+#include "tools/quelmtool/ConsoleText.h"
 
 std::string ConsolePrompts::describe(OwnerWindow owner, const std::u16string& caption,
                                      const std::u16string& text) const {

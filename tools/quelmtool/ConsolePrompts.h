@@ -5,7 +5,7 @@
 // The owner (whether the box has an owner window) is printed where the command's output names it.
 #pragma once
 
-#include "../../platform/UserPrompts.h"
+#include "platform/UserPrompts.h"
 
 class ConsolePrompts : public UserPrompts {
 public:

@@ -1,8 +1,8 @@
-#include "ConsoleText.h"
+#include "tools/quelmtool/ConsoleText.h"
 
 #include <cstdio>
 
-#include "../../xml/CodePages.h"
+#include "xml/CodePages.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ std::string utf8Of(const std::u16string& text) {
     std::string out;
     forEachCodePoint(text, [&](char32_t cp, bool lone) {
         if (lone) appendEscape(out, static_cast<char16_t>(cp));
-        else appendUtf8(out, cp);
+        else
+            appendUtf8(out, cp);
     });
     return out;
 }
@@ -69,7 +70,8 @@ std::string escaped(const std::u16string& text) {
             default: break;
         }
         if (lone || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) appendEscape(out, static_cast<char16_t>(cp));
-        else appendUtf8(out, cp);
+        else
+            appendUtf8(out, cp);
     });
     return out;
 }

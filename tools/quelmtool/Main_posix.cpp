@@ -1,5 +1,5 @@
-#include "ConsoleText.h"
-#include "QuelmTool.h"
+#include "tools/quelmtool/ConsoleText.h"
+#include "tools/quelmtool/QuelmTool.h"
 
 int main(int argc, char** argv) {
     std::vector<std::u16string> arguments;

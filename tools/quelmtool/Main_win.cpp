@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "QuelmTool.h"
+#include "tools/quelmtool/QuelmTool.h"
 
 int wmain(int argc, wchar_t** argv) {
     // Output is UTF-8 bytes with bare line feeds, whatever the console's code page.

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "../../model/ModelTableFile.h"
-#include "../../model/TextTable.h"
-#include "../../xml/CodePages.h"
-#include "ConsolePrompts.h"
-#include "ConsoleText.h"
-#include "QuelmTool.h"
+#include "model/ModelTableFile.h"
+#include "model/TextTable.h"
+#include "tools/quelmtool/ConsolePrompts.h"
+#include "tools/quelmtool/ConsoleText.h"
+#include "tools/quelmtool/QuelmTool.h"
+#include "xml/CodePages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "QuelmTool.h"
+#include "tools/quelmtool/QuelmTool.h"
 
 #include <cstdio>
 
@@ -10,11 +10,8 @@ struct Command {
 };
 
 const Command commands[] = {
-    {u"xml", runXmlCommand},
-    {u"models", runModelsCommand},
-    {u"texts", runTextsCommand},
-    {u"block", runBlockCommand},
-    {u"discover", runDiscoverCommand},
+    {u"xml", runXmlCommand},     {u"models", runModelsCommand},     {u"texts", runTextsCommand},
+    {u"block", runBlockCommand}, {u"discover", runDiscoverCommand},
 };
 
 const char usage[] =

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ConsolePrompts.h"
-#include "ConsoleText.h"
-#include "QuelmTool.h"
 #include "model/ModelTableFile.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/HidDevice.h"
 #include "simulator/SimulatedBench.h"
+#include "tools/quelmtool/ConsolePrompts.h"
+#include "tools/quelmtool/ConsoleText.h"
+#include "tools/quelmtool/QuelmTool.h"
 #include "xml/CodePages.h"
 #include "xml/FileSystem.h"
 
@@ -35,8 +35,10 @@ std::optional<long> numberOf(std::u16string text, bool hexadecimal) {
     for (char16_t c : text) {
         int digit = -1;
         if (c >= u'0' && c <= u'9') digit = c - u'0';
-        else if (hexadecimal && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-        else if (hexadecimal && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+        else if (hexadecimal && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (hexadecimal && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
         if (digit < 0) return std::nullopt;
         value = value * (hexadecimal ? 16 : 10) + digit;
     }
@@ -185,10 +187,10 @@ int runBlockCommand(const std::vector<std::u16string>& arguments) {
 
     int owner = 0;  // stands for the page's window
     channel.Open();
-    const int result = options.id ? writer.WriteModelCode(options.owner ? &owner : nullptr,
-                                                          static_cast<int32_t>(*options.id), options.pair)
-                                  : writer.WriteModelGroup(&owner, options.group.data(),
-                                                           static_cast<int>(options.group.size()));
+    const int result =
+        options.id
+            ? writer.WriteModelCode(options.owner ? &owner : nullptr, static_cast<int32_t>(*options.id), options.pair)
+            : writer.WriteModelGroup(&owner, options.group.data(), static_cast<int>(options.group.size()));
     channel.Close();
     printLine("result: " + std::to_string(result));
     return 0;
@@ -203,7 +205,9 @@ int runDiscoverCommand(const std::vector<std::u16string>& arguments) {
     }
     std::erase(paths.paths, std::u16string());
     CHidDevice hid(paths);
-    auto answer = [](const char* question, bool yes) { printLine(std::string(question) + ": " + (yes ? "true" : "false")); };
+    auto answer = [](const char* question, bool yes) {
+        printLine(std::string(question) + ": " + (yes ? "true" : "false"));
+    };
     answer("HasAnyReceiver", hid.HasAnyReceiver());
     answer("HasReceiver05D8", hid.HasReceiver05D8());
     answer("HasReceiver0538", hid.HasReceiver0538());

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "../../xml/XmlDocument.h"
-#include "../../xml/XmlScanner.h"
-#include "ConsoleText.h"
-#include "QuelmTool.h"
+#include "tools/quelmtool/ConsoleText.h"
+#include "tools/quelmtool/QuelmTool.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlScanner.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ int runXmlCommand(const std::vector<std::u16string>& arguments) {
             doc.parentIndex = r.parent;
             doc.childIndex = 0;
             doc.onElement = 1;
-            line += " " + escaped(options.attributeName) + "=" +
-                    quoted(doc.attribute(n, options.attributeName.c_str()));
+            line +=
+                " " + escaped(options.attributeName) + "=" + quoted(doc.attribute(n, options.attributeName.c_str()));
         }
         printLine(line);
     }
