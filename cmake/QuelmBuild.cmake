@@ -60,7 +60,8 @@ function(quelm_platform_sources out folder)
 endfunction()
 
 # quelm_add_core_library(<name> <folder> [DEPENDS <target>...])
-# A portable library from one folder. Every core library is linked into the unit tests, fuzz targets and tools.
+# A library from one folder; a folder of headers only gives an interface library. Nothing is linked
+# with it unless a target names it (or a library it names depends on it).
 function(quelm_add_core_library name folder)
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "DEPENDS")
     quelm_platform_sources(sources ${folder})
@@ -73,25 +74,20 @@ function(quelm_add_core_library name folder)
         set(scope INTERFACE)
     endif()
     target_link_libraries(${name} ${scope} ${arg_DEPENDS})
-    set_property(GLOBAL APPEND PROPERTY QUELM_CORE_LIBRARIES ${name})
 endfunction()
 
-function(quelm_link_core_libraries target)
-    get_property(core GLOBAL PROPERTY QUELM_CORE_LIBRARIES)
-    target_link_libraries(${target} PRIVATE ${core})
-endfunction()
-
-# quelm_add_console_tool(<name> <folder>)
-# A console program from one folder, linked with every core library. Nothing is defined while the
+# quelm_add_console_tool(<name> <folder> [LINK <target>...])
+# A console program from one folder, linked with the libraries it names. Nothing is defined while the
 # folder has no sources yet. On Windows its entry point is wmain (-municode): the C runtime hands it
 # the UTF-16 command line, so file names in any language reach it intact.
 function(quelm_add_console_tool name folder)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINK")
     quelm_platform_sources(sources ${folder})
     if(NOT sources)
         return()
     endif()
     add_executable(${name} ${sources})
-    quelm_link_core_libraries(${name})
+    target_link_libraries(${name} PRIVATE ${arg_LINK})
     quelm_target_defaults(${name})
     if(WIN32)
         target_link_options(${name} PRIVATE -municode)

@@ -79,18 +79,18 @@ function(quelm_add_gtest_run target test_name)
     set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
 endfunction()
 
-# quelm_add_gtest_executable(<name> <folder>)
-# One GoogleTest executable from the folder's sources (with the _win/_posix rule), linked with every
-# core library, registered as one ctest test per code-page group.
+# quelm_add_gtest_executable(<name> <folder> [SOURCES <file>...] [LINK <target>...])
+# One GoogleTest executable from the folder's sources (with the _win/_posix rule) and SOURCES, linked with
+# the LINK libraries, registered as one ctest test per code-page group.
 function(quelm_add_gtest_executable name folder)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;LINK")
     quelm_platform_sources(sources ${folder})
     if(NOT sources)
         return()
     endif()
     quelm_provide_gtest()
-    add_executable(${name} ${sources})
-    quelm_link_core_libraries(${name})
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    add_executable(${name} ${sources} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LINK} GTest::gtest_main)
     quelm_target_defaults(${name})
     quelm_test_data_dir(data_dir)
     target_compile_definitions(${name} PRIVATE "QUELM_TEST_DATA_DIR=\"${data_dir}\"")
@@ -117,18 +117,19 @@ function(quelm_add_gtest_executable name folder)
     quelm_add_gtest_run(${name} ${name} LOCALE ${QUELM_DEFAULT_LOCALE} FILTER "${filter}")
 endfunction()
 
-# quelm_add_fuzz_targets(<folder> [<shared-source>...])
+# quelm_add_fuzz_targets(<folder> [SOURCES <shared-source>...] [LINK <target>...])
 # Each <folder>/<target>.cpp is a libFuzzer target, built with the shared sources. Its ctest test
 # tries QUELM_FUZZ_RUNS inputs from a fixed random seed, starting from the seeds in
 # <folder>/corpus/<target>/ and an emptied folder in the build tree for what it finds: the same
 # inputs on every run, so a test run never fails on a new find by chance. Longer, open-ended fuzzing
 # is done by hand.
 function(quelm_add_fuzz_targets folder)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINK")
     file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
     foreach(source IN LISTS sources)
         get_filename_component(target ${source} NAME_WE)
-        add_executable(${target} ${source} ${ARGN})
-        quelm_link_core_libraries(${target})
+        add_executable(${target} ${source} ${arg_SOURCES})
+        target_link_libraries(${target} PRIVATE ${arg_LINK})
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
         quelm_target_defaults(${target})
         if(NOT QUELM_RUN_TESTS)

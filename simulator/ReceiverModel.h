@@ -11,6 +11,12 @@
 extern "C" {
 #endif
 
+/* The driver's name: its service, its device \Device\qm24msdrv and the path programs open,
+ * \\.\qm24msdrv. Plain string literals, so that a prefix makes them wide where needed:
+ * L"" QM_DEVICE_PATH, u"" QM_DEVICE_PATH. */
+#define QM_DRIVER_NAME "qm24msdrv"
+#define QM_DEVICE_PATH "\\\\.\\" QM_DRIVER_NAME
+
 /* The driver channel's I/O-control codes: CTL_CODE(FILE_DEVICE_UNKNOWN, function, METHOD_BUFFERED,
  * FILE_ANY_ACCESS) with the functions 0x905 to 0x908, and 0x90F for the simulator's own control. */
 #define QM_IOCTL_RECEIVER_COUNT 0x222414u

@@ -10,8 +10,8 @@
 #include "bench/receiver/BenchPrompts.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
-#include "simulator/FullBlockModel.h"
-#include "simulator/SimulatedBench.h"
+#include "tests/support/CountingPacer.h"
+#include "tests/support/FullBlockModel.h"
 
 namespace {
 

@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "bench/receiver/BenchPrompts.h"
-#include "platform/Win32DeviceIo.h"
-#include "platform/Win32Pacer.h"
+#include "platform/win32/Win32DeviceIo.h"
+#include "platform/win32/Win32Pacer.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
-#include "simulator/FullBlockModel.h"
+#include "simulator/ReceiverModel.h"
+#include "tests/support/FullBlockModel.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     YesPrompts prompts;
     DriverChannel channel(io, pacer, prompts);
     if (!channel.Open().open) {
-        std::fputs("block_on_driver: \\\\.\\qm24msdrv cannot be opened; is the simulated driver running?\n", stderr);
+        std::fputs("block_on_driver: " QM_DEVICE_PATH " cannot be opened; is the simulated driver running?\n", stderr);
         return 1;
     }
     CodeWriter writer(table, channel, pacer, prompts);

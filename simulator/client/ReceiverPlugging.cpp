@@ -6,71 +6,83 @@
 // clang-format on
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
-#include <cwchar>
-#include <cwctype>
 #include <vector>
+
+#include "platform/win32/Handles.h"
+#include "platform/win32/WideText.h"
 
 namespace {
 
-constexpr const wchar_t* kHidInterfaceClass = L"{4d1e55b2-f16f-11cf-88cb-001111000030}";
-constexpr const wchar_t* kUsbDeviceClass = L"{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
-constexpr GUID kUsbDeviceClassGuid = {0xa5dcbf10, 0x6530, 0x11d2, {0x90, 0x1f, 0x00, 0xc0, 0x4f, 0xb9, 0x51, 0xed}};
-constexpr const wchar_t* kDeviceClassesKey =
-    L"System\\CurrentControlSet\\Control\\DeviceClasses\\{4d1e55b2-f16f-11cf-88cb-001111000030}";
-constexpr const wchar_t* kHidEnumKey = L"System\\CurrentControlSet\\Enum\\HID";
-constexpr int kCollections = 2;
+constexpr char16_t HidInterfaceClass[] = u"{4d1e55b2-f16f-11cf-88cb-001111000030}";
+constexpr char16_t UsbDeviceClass[] = u"{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+constexpr GUID UsbDeviceClassGuid = {0xa5dcbf10, 0x6530, 0x11d2, {0x90, 0x1f, 0x00, 0xc0, 0x4f, 0xb9, 0x51, 0xed}};
+constexpr char16_t DeviceClassesKey[] =
+    u"System\\CurrentControlSet\\Control\\DeviceClasses\\{4d1e55b2-f16f-11cf-88cb-001111000030}";
+constexpr char16_t HidEnumKey[] = u"System\\CurrentControlSet\\Enum\\HID";
+constexpr int Collections = 2;
 
-std::wstring lowerCase(std::wstring text) {
-    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+std::u16string lowerCase(std::u16string text) {
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
     return text;
+}
+
+// Four hexadecimal digits.
+std::u16string hex4(uint16_t value, bool upperCase) {
+    const char16_t* digits = upperCase ? u"0123456789ABCDEF" : u"0123456789abcdef";
+    std::u16string text;
+    for (int shift = 12; shift >= 0; shift -= 4) text += digits[(value >> shift) & 0xF];
+    return text;
+}
+
+// At least width decimal digits.
+std::u16string decimal(int value, size_t width) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(width > digits.size() ? width - digits.size() : 0, u'0') +
+           std::u16string(digits.begin(), digits.end());
 }
 
 class RegistryKey {
 public:
-    explicit RegistryKey(const std::wstring& path) {
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr) !=
-            ERROR_SUCCESS)
-            key_ = nullptr;
+    explicit RegistryKey(const std::u16string& path) {
+        HKEY created = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, wide(path), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created,
+                            nullptr) == ERROR_SUCCESS)
+            key = UniqueRegistryKey(created);
     }
-    ~RegistryKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
 
-    bool setString(const wchar_t* name, const std::wstring& value) const {
-        return key_ && RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    bool setString(const char16_t* name, const std::u16string& value) const {
+        return set(name, REG_SZ, value.c_str(), (value.size() + 1) * sizeof(char16_t));
     }
     // Strings separated by zeros, with one more zero at the end.
-    bool setMultiString(const wchar_t* name, const std::vector<std::wstring>& values) const {
-        std::wstring data;
-        for (const std::wstring& value : values) data += value + L'\0';
-        data += L'\0';
-        return key_ && RegSetValueExW(key_, name, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
-                                      static_cast<DWORD>(data.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+    bool setMultiString(const char16_t* name, const std::vector<std::u16string>& values) const {
+        std::u16string data;
+        for (const std::u16string& value : values) data += value + u'\0';
+        data += u'\0';
+        return set(name, REG_MULTI_SZ, data.data(), data.size() * sizeof(char16_t));
     }
-    bool setNumber(const wchar_t* name, DWORD value) const {
-        return key_ && RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
-                           ERROR_SUCCESS;
-    }
+    bool setNumber(const char16_t* name, DWORD value) const { return set(name, REG_DWORD, &value, sizeof value); }
 
 private:
-    HKEY key_ = nullptr;
+    bool set(const char16_t* name, DWORD type, const void* data, size_t size) const {
+        return key && RegSetValueExW(key.get(), reinterpret_cast<const wchar_t*>(name), 0, type,
+                                     static_cast<const BYTE*>(data), static_cast<DWORD>(size)) == ERROR_SUCCESS;
+    }
+
+    UniqueRegistryKey key;
 };
 
-bool deleteTree(const std::wstring& path) {
-    const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+bool deleteTree(const std::u16string& path) {
+    const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, wide(path));
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return false;
     // RegDeleteTreeW leaves the key itself.
-    const LSTATUS removed = RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+    const LSTATUS removed = RegDeleteKeyW(HKEY_LOCAL_MACHINE, wide(path));
     return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
 }
 
 // "\\?\hid#..." names the key "##?#hid#...".
-std::wstring interfaceKeyName(const std::wstring& path) { return L"##?#" + path.substr(4); }
+std::u16string interfaceKeyName(const std::u16string& path) { return u"##?#" + path.substr(4); }
 
 struct BroadcastContext {
     UINT event;
@@ -90,88 +102,82 @@ BOOL CALLBACK sendToWindow(HWND window, LPARAM parameter) {
 
 }  // namespace
 
-std::wstring ReceiverPlugging::collectionName(int collection) const {
-    wchar_t name[64];
-    std::swprintf(name, 64, L"VID_%04X&PID_%04X&COL%02d", vendorId_, productId_, collection);
-    return name;
+std::u16string ReceiverPlugging::collectionName(int collection) const {
+    return u"VID_" + hex4(vendorId, true) + u"&PID_" + hex4(productId, true) + u"&COL" + decimal(collection, 2);
 }
 
 // Stable for one vendor/product pair, so an unplug finds what the plug wrote.
-std::wstring ReceiverPlugging::instanceId(int collection) const {
-    wchar_t id[64];
-    std::swprintf(id, 64, L"7&%04x%04x&0&%04d", vendorId_, productId_, collection - 1);
-    return id;
+std::u16string ReceiverPlugging::instanceId(int collection) const {
+    return u"7&" + hex4(vendorId, false) + hex4(productId, false) + u"&0&" + decimal(collection - 1, 4);
 }
 
-std::vector<std::wstring> ReceiverPlugging::hidInterfacePaths() const {
-    std::vector<std::wstring> paths;
-    for (int collection = 1; collection <= kCollections; ++collection)
-        paths.push_back(lowerCase(L"\\\\?\\hid#" + collectionName(collection) + L"#" + instanceId(collection) + L"#" +
-                                  kHidInterfaceClass));
+std::vector<std::u16string> ReceiverPlugging::hidInterfacePaths() const {
+    std::vector<std::u16string> paths;
+    for (int collection = 1; collection <= Collections; ++collection)
+        paths.push_back(lowerCase(u"\\\\?\\hid#" + collectionName(collection) + u"#" + instanceId(collection) + u"#" +
+                                  HidInterfaceClass));
     return paths;
 }
 
-std::wstring ReceiverPlugging::usbDevicePath() const {
-    wchar_t path[128];
-    std::swprintf(path, 128, L"\\\\?\\USB#VID_%04X&PID_%04X#5&%04x%04x&0&1#%ls", vendorId_, productId_, vendorId_,
-                  productId_, kUsbDeviceClass);
-    return path;
+std::u16string ReceiverPlugging::usbDevicePath() const {
+    return u"\\\\?\\USB#VID_" + hex4(vendorId, true) + u"&PID_" + hex4(productId, true) + u"#5&" +
+           hex4(vendorId, false) + hex4(productId, false) + u"&0&1#" + UsbDeviceClass;
 }
 
 bool ReceiverPlugging::plug() const {
-    const std::vector<std::wstring> paths = hidInterfacePaths();
+    const std::vector<std::u16string> paths = hidInterfacePaths();
     bool written = true;
-    for (int collection = 1; collection <= kCollections; ++collection) {
-        const std::wstring hardwareId = L"HID\\" + collectionName(collection);
-        const std::wstring instance = hardwareId + L"\\" + instanceId(collection);
-        const std::wstring& path = paths[collection - 1];
+    for (int collection = 1; collection <= Collections; ++collection) {
+        const std::u16string hardwareId = u"HID\\" + collectionName(collection);
+        const std::u16string instance = hardwareId + u"\\" + instanceId(collection);
+        const std::u16string& path = paths[collection - 1];
 
         // Wine lists the interface only while its device instance names a setup class (ClassGUID);
         // the other values are what Wine's own HID devices carry.
-        const RegistryKey device(std::wstring(kHidEnumKey) + L"\\" + collectionName(collection) + L"\\" +
+        const RegistryKey device(std::u16string(HidEnumKey) + u"\\" + collectionName(collection) + u"\\" +
                                  instanceId(collection));
-        written = written && device.setString(L"Class", L"HIDClass") &&
-                  device.setString(L"ClassGUID", L"{745A17A0-74D3-11D0-B6FE-00A0C90F57DA}") &&
-                  device.setString(L"DeviceDesc", L"Simulated 2.4 GHz receiver") &&
-                  device.setMultiString(L"HardwareID", {instance, hardwareId, L"HID"}) &&
-                  device.setNumber(L"ConfigFlags", 0);
+        written = written && device.setString(u"Class", u"HIDClass") &&
+                  device.setString(u"ClassGUID", u"{745A17A0-74D3-11D0-B6FE-00A0C90F57DA}") &&
+                  device.setString(u"DeviceDesc", u"Simulated 2.4 GHz receiver") &&
+                  device.setMultiString(u"HardwareID", {instance, hardwareId, u"HID"}) &&
+                  device.setNumber(u"ConfigFlags", 0);
 
-        const std::wstring interfaceKey = std::wstring(kDeviceClassesKey) + L"\\" + interfaceKeyName(path);
+        const std::u16string interfaceKey = std::u16string(DeviceClassesKey) + u"\\" + interfaceKeyName(path);
         const RegistryKey deviceInterface(interfaceKey);
-        const RegistryKey reference(interfaceKey + L"\\#");
-        const RegistryKey control(interfaceKey + L"\\#\\Control");
-        written = written && deviceInterface.setString(L"DeviceInstance", instance) &&
-                  reference.setString(L"SymbolicLink", path) && control.setNumber(L"Linked", 1);
+        const RegistryKey reference(interfaceKey + u"\\#");
+        const RegistryKey control(interfaceKey + u"\\#\\Control");
+        written = written && deviceInterface.setString(u"DeviceInstance", instance) &&
+                  reference.setString(u"SymbolicLink", path) && control.setNumber(u"Linked", 1);
     }
     broadcast(DBT_DEVICEARRIVAL);
     return written;
 }
 
 bool ReceiverPlugging::unplug() const {
-    const std::vector<std::wstring> paths = hidInterfacePaths();
+    const std::vector<std::u16string> paths = hidInterfacePaths();
     bool removed = true;
-    for (int collection = 1; collection <= kCollections; ++collection) {
+    for (int collection = 1; collection <= Collections; ++collection) {
         removed =
-            deleteTree(std::wstring(kDeviceClassesKey) + L"\\" + interfaceKeyName(paths[collection - 1])) && removed;
-        removed = deleteTree(std::wstring(kHidEnumKey) + L"\\" + collectionName(collection)) && removed;
+            deleteTree(std::u16string(DeviceClassesKey) + u"\\" + interfaceKeyName(paths[collection - 1])) && removed;
+        removed = deleteTree(std::u16string(HidEnumKey) + u"\\" + collectionName(collection)) && removed;
     }
     broadcast(DBT_DEVICEREMOVECOMPLETE);
     return removed;
 }
 
 int ReceiverPlugging::broadcast(unsigned event) const {
-    const std::wstring name = usbDevicePath();
+    const std::u16string name = usbDevicePath();
     // The record ends in the name, with its terminating zero, where the structure's one-character
     // array begins.
-    const size_t size = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (name.size() + 1) * sizeof(wchar_t);
+    const size_t size = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (name.size() + 1) * sizeof(char16_t);
     std::vector<unsigned char> storage(size);
     auto* record = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(storage.data());
     record->dbcc_size = static_cast<DWORD>(size);
     record->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     record->dbcc_reserved = 0;
-    record->dbcc_classguid = kUsbDeviceClassGuid;
+    record->dbcc_classguid = UsbDeviceClassGuid;
     std::memcpy(storage.data() + offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name), name.c_str(),
-                (name.size() + 1) * sizeof(wchar_t));
+                (name.size() + 1) * sizeof(char16_t));
 
     BroadcastContext context{event, record, 0};
     EnumWindows(sendToWindow, reinterpret_cast<LPARAM>(&context));

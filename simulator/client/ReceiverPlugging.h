@@ -10,13 +10,13 @@
 
 class ReceiverPlugging {
 public:
-    ReceiverPlugging(uint16_t vendorId, uint16_t productId) : vendorId_(vendorId), productId_(productId) {}
+    ReceiverPlugging(uint16_t vendorId, uint16_t productId) : vendorId(vendorId), productId(productId) {}
 
     // A receiver shows two HID interfaces (COL01, COL02); these are their device paths, in the
     // lower case Wine's enumeration reports whatever the registry's case.
-    std::vector<std::wstring> hidInterfacePaths() const;
+    std::vector<std::u16string> hidInterfacePaths() const;
     // The receiver's USB device interface, the name a device-change record carries.
-    std::wstring usbDevicePath() const;
+    std::u16string usbDevicePath() const;
 
     // Registry first, then the notification: a window that enumerates on the message finds the new
     // state. Plugging twice or unplugging what is not plugged still notifies and succeeds.
@@ -28,9 +28,9 @@ public:
     int broadcast(unsigned event) const;
 
 private:
-    std::wstring collectionName(int collection) const;  // "VID_1BCF&PID_0501&COL01"
-    std::wstring instanceId(int collection) const;
+    std::u16string collectionName(int collection) const;  // "VID_1BCF&PID_0501&COL01"
+    std::u16string instanceId(int collection) const;
 
-    uint16_t vendorId_;
-    uint16_t productId_;
+    uint16_t vendorId;
+    uint16_t productId;
 };

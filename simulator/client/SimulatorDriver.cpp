@@ -3,17 +3,17 @@
 #include <cstring>
 
 bool SimulatorDriver::open() {
-    device_ = UniqueHandle(CreateFileW(kDevicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr));
-    openError_ = device_ ? 0 : GetLastError();
-    return static_cast<bool>(device_);
+    device = UniqueHandle(CreateFileW(L"" QM_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    openErrorCode = device ? 0 : GetLastError();
+    return static_cast<bool>(device);
 }
 
 bool SimulatorDriver::control(QmControlCommand command, int32_t first, int32_t second, void* output,
                               uint32_t outputLength, uint32_t* returned) {
     QmControlRequest request{static_cast<uint32_t>(command), first, second};
     DWORD count = 0;
-    const bool done = DeviceIoControl(device_.get(), QM_IOCTL_SIMULATOR_CONTROL, &request, sizeof request, output,
+    const bool done = DeviceIoControl(device.get(), QM_IOCTL_SIMULATOR_CONTROL, &request, sizeof request, output,
                                       outputLength, &count, nullptr);
     if (returned) *returned = count;
     return done;

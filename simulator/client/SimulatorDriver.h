@@ -1,20 +1,18 @@
-// The harness's side of the simulated receiver driver: its control request, on \\.\qm24msdrv.
+// The harness's side of the simulated receiver driver: its control request, on the driver's device.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/win32/Handles.h"
 #include "simulator/ReceiverModel.h"
-#include "simulator/client/UniqueHandle.h"
 
 class SimulatorDriver {
 public:
-    static constexpr const wchar_t* kDevicePath = L"\\\\.\\qm24msdrv";
-
     // False when the device does not open (driver not installed or not started); the error code is
     // GetLastError's.
     bool open();
-    unsigned long openError() const { return openError_; }
+    unsigned long openError() const { return openErrorCode; }
 
     bool reset();
     bool setReceiverCount(int count);
@@ -28,6 +26,6 @@ private:
     bool control(QmControlCommand command, int32_t first, int32_t second, void* output = nullptr,
                  uint32_t outputLength = 0, uint32_t* returned = nullptr);
 
-    UniqueHandle device_;
-    unsigned long openError_ = 0;
+    UniqueHandle device;
+    unsigned long openErrorCode = 0;
 };

@@ -51,7 +51,7 @@ static NTSTATUS NTAPI deviceControl(PDEVICE_OBJECT device, PIRP irp) {
 
 static void NTAPI unload(PDRIVER_OBJECT driver) {
     UNICODE_STRING link;
-    RtlInitUnicodeString(&link, L"\\DosDevices\\qm24msdrv");
+    RtlInitUnicodeString(&link, L"\\DosDevices\\" QM_DRIVER_NAME);
     IoDeleteSymbolicLink(&link);
     if (driver->DeviceObject) IoDeleteDevice(driver->DeviceObject);
 }
@@ -65,11 +65,11 @@ NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath) 
     QmReceiver_Reset(&receiver);
     KeInitializeSpinLock(&receiverLock);
 
-    RtlInitUnicodeString(&name, L"\\Device\\qm24msdrv");
+    RtlInitUnicodeString(&name, L"\\Device\\" QM_DRIVER_NAME);
     status = IoCreateDevice(driver, 0, &name, FILE_DEVICE_UNKNOWN, 0, FALSE, &device);
     if (!NT_SUCCESS(status)) return status;
     device->Flags |= DO_BUFFERED_IO;
-    RtlInitUnicodeString(&link, L"\\DosDevices\\qm24msdrv");
+    RtlInitUnicodeString(&link, L"\\DosDevices\\" QM_DRIVER_NAME);
     status = IoCreateSymbolicLink(&link, &name);
     if (!NT_SUCCESS(status)) {
         IoDeleteDevice(device);

@@ -20,22 +20,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/WideText.h"
 #include "simulator/ReceiverText.h"
 #include "simulator/client/ReceiverPlugging.h"
 #include "simulator/client/SimulatorDriver.h"
 
 namespace {
 
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-constexpr int kLogIncomplete = 3;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitLogIncomplete = 3;
 
 int usage() {
     std::fputs(
         "usage: simctl reset | count N | fail REG TIMES | reject on|off | log | registers"
         " | plug VID PID | unplug VID PID\n",
         stderr);
-    return kUsage;
+    return ExitUsage;
 }
 
 // Whole-argument numbers only: "12x" is an error, not 12.
@@ -51,46 +52,47 @@ bool parseNumber(const wchar_t* text, int base, long low, long high, long& value
 
 int failed(const char* what) {
     std::fprintf(stderr, "simctl: the driver refused %s (error %lu)\n", what, GetLastError());
-    return kFailed;
+    return ExitFailed;
 }
 
-int plugCommand(const std::wstring& command, const wchar_t* vendor, const wchar_t* product) {
+int plugCommand(const std::u16string& command, const wchar_t* vendor, const wchar_t* product) {
     long vendorId, productId;
     if (!parseNumber(vendor, 16, 0, 0xFFFF, vendorId) || !parseNumber(product, 16, 0, 0xFFFF, productId))
         return usage();
     const ReceiverPlugging receiver(static_cast<uint16_t>(vendorId), static_cast<uint16_t>(productId));
-    if (command == L"plug" ? receiver.plug() : receiver.unplug()) return 0;
+    if (command == u"plug" ? receiver.plug() : receiver.unplug()) return 0;
     std::fprintf(stderr, "simctl: could not change the registry for %04lX:%04lX\n", vendorId, productId);
-    return kFailed;
+    return ExitFailed;
 }
 
-int driverCommand(const std::wstring& command, int argc, wchar_t** argv) {
+int driverCommand(const std::u16string& command, int argc, wchar_t** argv) {
     SimulatorDriver driver;
     if (!driver.open()) {
         std::fprintf(stderr,
-                     "simctl: cannot open \\\\.\\qm24msdrv (error %lu): is the simulated receiver driver installed "
+                     "simctl: cannot open " QM_DEVICE_PATH
+                     " (error %lu): is the simulated receiver driver installed "
                      "and started in this Wine prefix? (simulator/setup-prefix.sh)\n",
                      driver.openError());
-        return kFailed;
+        return ExitFailed;
     }
     long first = 0, second = 0;
-    if (command == L"reset" && argc == 2) return driver.reset() ? 0 : failed("reset");
-    if (command == L"count" && argc == 3) {
+    if (command == u"reset" && argc == 2) return driver.reset() ? 0 : failed("reset");
+    if (command == u"count" && argc == 3) {
         if (!parseNumber(argv[2], 10, 0, 255, first)) return usage();
         return driver.setReceiverCount(static_cast<int>(first)) ? 0 : failed("count");
     }
-    if (command == L"fail" && argc == 4) {
+    if (command == u"fail" && argc == 4) {
         if (!parseNumber(argv[2], 10, 0, QM_REGISTER_COUNT - 1, first) ||
             !parseNumber(argv[3], 10, QM_FAIL_ALWAYS, 0x7FFFFFFF, second))
             return usage();
         return driver.setFailures(static_cast<int>(first), static_cast<int>(second)) ? 0 : failed("fail");
     }
-    if (command == L"reject" && argc == 3) {
-        const std::wstring state = argv[2];
-        if (state != L"on" && state != L"off") return usage();
-        return driver.setRejecting(state == L"on") ? 0 : failed("reject");
+    if (command == u"reject" && argc == 3) {
+        const std::u16string state = fromWide(argv[2]);
+        if (state != u"on" && state != u"off") return usage();
+        return driver.setRejecting(state == u"on") ? 0 : failed("reject");
     }
-    if (command == L"log" && argc == 2) {
+    if (command == u"log" && argc == 2) {
         std::vector<QmLogEntry> entries;
         uint32_t dropped = 0;
         if (!driver.readLog(entries, dropped)) return failed("log");
@@ -98,9 +100,9 @@ int driverCommand(const std::wstring& command, int argc, wchar_t** argv) {
         if (dropped == 0) return 0;
         std::fprintf(stderr, "simctl: the log is full; %lu later requests are missing\n",
                      static_cast<unsigned long>(dropped));
-        return kLogIncomplete;
+        return ExitLogIncomplete;
     }
-    if (command == L"registers" && argc == 2) {
+    if (command == u"registers" && argc == 2) {
         QmRegisterFile registers;
         if (!driver.readRegisters(registers)) return failed("registers");
         std::fputs(formatWrittenRegisters(registers.values, registers.written).c_str(), stdout);
@@ -110,14 +112,14 @@ int driverCommand(const std::wstring& command, int argc, wchar_t** argv) {
 }
 
 struct CommandShape {
-    const wchar_t* name;
+    const char16_t* name;
     int argc;  // with the program name
 };
-constexpr CommandShape kCommands[] = {{L"reset", 2}, {L"count", 3},     {L"fail", 4}, {L"reject", 3},
-                                      {L"log", 2},   {L"registers", 2}, {L"plug", 4}, {L"unplug", 4}};
+constexpr CommandShape Commands[] = {{u"reset", 2}, {u"count", 3},     {u"fail", 4}, {u"reject", 3},
+                                     {u"log", 2},   {u"registers", 2}, {u"plug", 4}, {u"unplug", 4}};
 
-bool knownCommand(const std::wstring& command, int argc) {
-    for (const CommandShape& shape : kCommands)
+bool knownCommand(const std::u16string& command, int argc) {
+    for (const CommandShape& shape : Commands)
         if (command == shape.name) return argc == shape.argc;
     return false;
 }
@@ -127,8 +129,8 @@ bool knownCommand(const std::wstring& command, int argc) {
 int wmain(int argc, wchar_t** argv) {
     // Bare LF line ends, whatever the console or pipe.
     _setmode(_fileno(stdout), _O_BINARY);
-    if (argc < 2 || !knownCommand(argv[1], argc)) return usage();
-    const std::wstring command = argv[1];
-    if (command == L"plug" || command == L"unplug") return plugCommand(command, argv[2], argv[3]);
+    if (argc < 2 || !knownCommand(fromWide(argv[1]), argc)) return usage();
+    const std::u16string command = fromWide(argv[1]);
+    if (command == u"plug" || command == u"unplug") return plugCommand(command, argv[2], argv[3]);
     return driverCommand(command, argc, argv);
 }

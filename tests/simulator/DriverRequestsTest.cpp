@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Handles.h"
 #include "simulator/ReceiverText.h"
 #include "simulator/client/SimulatorDriver.h"
-#include "simulator/client/UniqueHandle.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using Bytes = std::array<uint8_t, 2>;
 
 // The device opened the way the program opens it.
 UniqueHandle openChannel() {
-    return UniqueHandle(CreateFileW(L"\\\\.\\qm24msdrv", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    return UniqueHandle(CreateFileW(L"" QM_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
 }
 

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/SetupApiHidInterfaces.h"
-#include "platform/Win32DeviceIo.h"
+#include "platform/win32/SetupApiHidInterfaces.h"
+#include "platform/win32/Win32DeviceIo.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
 #include "receiver/HidDevice.h"
-#include "simulator/FullBlockModel.h"
-#include "simulator/SimulatedBench.h"
+#include "simulator/ReceiverModel.h"
 #include "tests/simulator/Simctl.h"
+#include "tests/support/CountingPacer.h"
+#include "tests/support/FullBlockModel.h"
 #include "tests/support/RecordingPrompts.h"
 
 namespace {
@@ -119,7 +120,7 @@ public:
     DriverStopped() {
         manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
         if (manager_)
-            service_ = OpenServiceW(manager_, L"qm24msdrv", SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS);
+            service_ = OpenServiceW(manager_, L"" QM_DRIVER_NAME, SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS);
         SERVICE_STATUS status{};
         stopped_ = service_ && ControlService(service_, SERVICE_CONTROL_STOP, &status) && waitFor(SERVICE_STOPPED);
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simulator/client/UniqueHandle.h"
+#include "platform/win32/Handles.h"
 
 struct SimctlRun {
     DWORD exitCode = 0xFFFFFFFF;

@@ -1,15 +1,10 @@
 // simctl.exe as a harness runs it: its subcommands, output and exit status, and receivers it plugs
 // in and out as SetupAPI and the program's windows see them.
 #include <gtest/gtest.h>
-#include <windows.h>
 // clang-format off
+#include <windows.h>
 #include <dbt.h>
-#include <setupapi.h>
 // clang-format on
-// mingw's hidsdi.h declares its functions without C linkage.
-extern "C" {
-#include <hidsdi.h>
-}
 
 #include <algorithm>
 #include <cstdint>
@@ -20,9 +15,10 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "platform/win32/Handles.h"
+#include "platform/win32/SetupApiHidInterfaces.h"
 #include "simulator/ReceiverModel.h"
 #include "simulator/client/ReceiverPlugging.h"
-#include "simulator/client/UniqueHandle.h"
 #include "tests/simulator/Simctl.h"
 
 namespace {
@@ -40,7 +36,7 @@ protected:
 };
 
 TEST_F(SimctlCommands, PrintsTheLogAndTheWrittenRegisters) {
-    UniqueHandle channel(CreateFileW(L"\\\\.\\qm24msdrv", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    UniqueHandle channel(CreateFileW(L"" QM_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(channel);
     uint8_t count[1] = {0};
@@ -67,7 +63,7 @@ TEST_F(SimctlCommands, PrintsTheLogAndTheWrittenRegisters) {
 }
 
 TEST_F(SimctlCommands, SetsCountFaultsAndRejectModeOfTheDriver) {
-    UniqueHandle channel(CreateFileW(L"\\\\.\\qm24msdrv", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    UniqueHandle channel(CreateFileW(L"" QM_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(channel);
     ASSERT_EQ(runSimctl(L"count 3").exitCode, 0u);
@@ -109,7 +105,7 @@ TEST_F(SimctlCommands, RefusesWrongUsageWithoutTouchingTheDriver) {
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(run.errors.rfind("usage: simctl", 0), 0u) << run.errors;
     }
-    UniqueHandle channel(CreateFileW(L"\\\\.\\qm24msdrv", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    UniqueHandle channel(CreateFileW(L"" QM_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, 0, nullptr));
     uint8_t count[1] = {0};
     EXPECT_TRUE(send(channel.get(), QM_IOCTL_RECEIVER_COUNT, count, 1, 1));
@@ -117,7 +113,7 @@ TEST_F(SimctlCommands, RefusesWrongUsageWithoutTouchingTheDriver) {
 }
 
 TEST_F(SimctlCommands, ReportsAFullLogAsIncomplete) {
-    UniqueHandle channel(CreateFileW(L"\\\\.\\qm24msdrv", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    UniqueHandle channel(CreateFileW(L"" QM_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(channel);
     for (int i = 0; i < QM_LOG_CAPACITY + 1; ++i) {
@@ -132,25 +128,12 @@ TEST_F(SimctlCommands, ReportsAFullLogAsIncomplete) {
 }
 
 // Present HID interface paths, as the program's receiver discovery enumerates them.
-std::set<std::wstring> presentHidInterfaces() {
-    std::set<std::wstring> paths;
-    GUID hidClass;
-    HidD_GetHidGuid(&hidClass);
-    HDEVINFO list = SetupDiGetClassDevsW(&hidClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    if (list == INVALID_HANDLE_VALUE) return paths;
-    SP_DEVICE_INTERFACE_DATA data{};
-    data.cbSize = sizeof data;
-    for (DWORD index = 0; SetupDiEnumDeviceInterfaces(list, nullptr, &hidClass, index, &data); ++index) {
-        DWORD required = 0;
-        SetupDiGetDeviceInterfaceDetailW(list, &data, nullptr, 0, &required, nullptr);
-        if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) continue;
-        std::vector<unsigned char> storage(required);
-        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
-        detail->cbSize = sizeof *detail;
-        if (SetupDiGetDeviceInterfaceDetailW(list, &data, detail, required, nullptr, nullptr))
-            paths.insert(detail->DevicePath);
-    }
-    SetupDiDestroyDeviceInfoList(list);
+std::set<std::u16string> presentHidInterfaces() {
+    std::set<std::u16string> paths;
+    SetupApiHidInterfaces().findPath([&](const std::u16string& path) {
+        paths.insert(path);
+        return false;
+    });
     return paths;
 }
 
@@ -241,13 +224,13 @@ protected:
 
 TEST_P(SimctlPlugging, ShowsTheReceiversHidInterfacesUntilItIsUnplugged) {
     const ReceiverPlugging receiver(GetParam().vendorId, GetParam().productId);
-    const std::set<std::wstring> before = presentHidInterfaces();
+    const std::set<std::u16string> before = presentHidInterfaces();
     ASSERT_FALSE(before.empty()) << "Wine's own HID devices are listed";
 
     ASSERT_EQ(runSimctl(GetParam().arguments).exitCode, 0u);
-    std::set<std::wstring> expected = before;
-    for (const std::wstring& path : receiver.hidInterfacePaths()) {
-        EXPECT_TRUE(std::none_of(path.begin(), path.end(), [](wchar_t c) { return std::iswupper(c); }));
+    std::set<std::u16string> expected = before;
+    for (const std::u16string& path : receiver.hidInterfacePaths()) {
+        EXPECT_TRUE(std::none_of(path.begin(), path.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; }));
         expected.insert(path);
     }
     EXPECT_EQ(expected.size(), before.size() + 2);

@@ -8,7 +8,8 @@
 
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
-#include "simulator/SimulatedBench.h"
+#include "simulator/RecordingPacer.h"
+#include "simulator/SimulatedDriverIo.h"
 #include "tests/support/RecordingPrompts.h"
 
 namespace {

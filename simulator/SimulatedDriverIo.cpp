@@ -1,4 +1,4 @@
-#include "simulator/SimulatedBench.h"
+#include "simulator/SimulatedDriverIo.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ SimulatedDriverIo::SimulatedDriverIo(RecordLine record)
 }
 
 DeviceHandle SimulatedDriverIo::open(const std::u16string& path) {
-    if (!installed || path != u"\\\\.\\qm24msdrv") return nullptr;
+    if (!installed || path != u"" QM_DEVICE_PATH) return nullptr;
     ++openHandles;
     return &deviceToken;
 }
@@ -48,5 +48,3 @@ bool SimulatedDriverIo::control(DeviceHandle device, uint32_t code, void* input,
     if (lines == 2) record(receive);
     return status == QM_STATUS_OK;
 }
-
-void RecordingPacer::sleep(uint32_t milliseconds) { record("sleep: " + std::to_string(milliseconds)); }

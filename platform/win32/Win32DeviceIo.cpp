@@ -1,10 +1,12 @@
+#include "platform/win32/Win32DeviceIo.h"
+
 #include <windows.h>
 
-#include "platform/Win32DeviceIo.h"
+#include "platform/win32/WideText.h"
 
 DeviceHandle Win32DeviceIo::open(const std::u16string& path) {
-    HANDLE device = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE device =
+        CreateFileW(wide(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     return device == INVALID_HANDLE_VALUE ? nullptr : device;
 }
 

@@ -1,24 +1,18 @@
-#include "platform/SetupApiHidInterfaces.h"
+#include "platform/win32/SetupApiHidInterfaces.h"
 
-// clang-format off
-#include <windows.h>
-#include <setupapi.h>
+#include "platform/win32/Handles.h"
+#include "platform/win32/WideText.h"
+
 // mingw's hidsdi.h declares its functions without C linkage.
 extern "C" {
 #include <hidsdi.h>
 }
-// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
-
-struct DeviceInfoList {
-    HDEVINFO list;
-    ~DeviceInfoList() { SetupDiDestroyDeviceInfoList(list); }
-};
 
 struct FreeDetail {
     void operator()(SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail) const { free(detail); }
@@ -29,12 +23,13 @@ struct FreeDetail {
 bool SetupApiHidInterfaces::findPath(const std::function<bool(const std::u16string& path)>& visit) {
     GUID hidClass;
     HidD_GetHidGuid(&hidClass);
-    HDEVINFO list = SetupDiGetClassDevsW(&hidClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    if (list == INVALID_HANDLE_VALUE) {
+    const DeviceInfoList owner(
+        SetupDiGetClassDevsW(&hidClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
+    if (!owner) {
         printf("SetupDiGetClassDevs failed: %lx\n", GetLastError());
         return false;
     }
-    const DeviceInfoList owner{list};
+    HDEVINFO list = owner.get();
 
     SP_DEVICE_INTERFACE_DATA interfaceData;
     interfaceData.cbSize = sizeof interfaceData;
@@ -55,7 +50,7 @@ bool SetupApiHidInterfaces::findPath(const std::function<bool(const std::u16stri
             OutputDebugStringW(L"Error: SetupDiGetInterfaceDeviceDetail failed\n");
             continue;
         }
-        if (visit(reinterpret_cast<const char16_t*>(detail->DevicePath))) return true;
+        if (visit(fromWide(detail->DevicePath))) return true;
     }
     return false;
 }

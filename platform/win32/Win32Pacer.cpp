@@ -1,6 +1,6 @@
-#include <windows.h>
+#include "platform/win32/Win32Pacer.h"
 
-#include "platform/Win32Pacer.h"
+#include <windows.h>
 
 void Win32Pacer::sleep(uint32_t milliseconds) { Sleep(milliseconds); }
 

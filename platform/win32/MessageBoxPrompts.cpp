@@ -1,7 +1,9 @@
 // The prompts port on Windows: MessageBoxW, modal to the owner window when there is one.
+#include "platform/win32/MessageBoxPrompts.h"
+
 #include <windows.h>
 
-#include "platform/MessageBoxPrompts.h"
+#include "platform/win32/WideText.h"
 
 namespace {
 
@@ -13,8 +15,6 @@ UINT iconStyle(PromptIcon icon) {
     }
     return 0;
 }
-
-const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 }  // namespace
 

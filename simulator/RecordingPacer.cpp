@@ -1,0 +1,3 @@
+#include "simulator/RecordingPacer.h"
+
+void RecordingPacer::sleep(uint32_t milliseconds) { record("sleep: " + std::to_string(milliseconds)); }
