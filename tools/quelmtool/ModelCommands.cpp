@@ -6,27 +6,20 @@
 
 #include "model/ModelTableFile.h"
 #include "model/TextTable.h"
+#include "tools/quelmtool/Arguments.h"
 #include "tools/quelmtool/ConsolePrompts.h"
 #include "tools/quelmtool/ConsoleText.h"
 #include "tools/quelmtool/QuelmTool.h"
-#include "xml/CodePages.h"
 
 namespace {
 
 // FILE and an optional --acp N in any order; false when they are not that. The code page is set at
-// once: natively it is what CodePages::Ansi stands for; Windows keeps the system's.
+// once.
 bool takeFileAndCodePage(const std::vector<std::u16string>& arguments, std::u16string& file) {
     for (size_t k = 0; k < arguments.size(); ++k) {
         const std::u16string& word = arguments[k];
         if (word == u"--acp" && k + 1 < arguments.size()) {
-            const std::u16string& number = arguments[++k];
-            unsigned codePage = 0;
-            if (number.empty() || number.size() > 5) return false;
-            for (char16_t c : number) {
-                if (c < u'0' || c > u'9') return false;
-                codePage = codePage * 10 + (c - u'0');
-            }
-            CodePages::setAnsiCodePage(codePage);
+            if (!takeAnsiCodePage(arguments[++k])) return false;
         } else if (file.empty() && !word.empty() && !word.starts_with(u"--")) {
             file = word;
         } else {

@@ -10,8 +10,10 @@ struct Command {
 };
 
 const Command commands[] = {
-    {u"xml", runXmlCommand},     {u"models", runModelsCommand},     {u"texts", runTextsCommand},
-    {u"block", runBlockCommand}, {u"discover", runDiscoverCommand},
+    {u"xml", runXmlCommand},
+    {u"models", runModelsCommand},
+    {u"texts", runTextsCommand},
+    {u"discover", runDiscoverCommand},
 };
 
 const char usage[] =
@@ -29,10 +31,12 @@ int usageError() {
     return 2;
 }
 
-int runQuelmTool(const std::vector<std::u16string>& arguments) {
-    if (!arguments.empty())
-        for (const Command& command : commands)
-            if (arguments[0] == command.name)
-                return command.run(std::vector<std::u16string>(arguments.begin() + 1, arguments.end()));
+int runQuelmTool(const std::vector<std::u16string>& arguments, Pacer& system) {
+    if (arguments.empty()) return usageError();
+    const std::vector<std::u16string> rest(arguments.begin() + 1, arguments.end());
+    // The one command that reads the calendar.
+    if (arguments[0] == u"block") return runBlockCommand(rest, system.today());
+    for (const Command& command : commands)
+        if (arguments[0] == command.name) return command.run(rest);
     return usageError();
 }

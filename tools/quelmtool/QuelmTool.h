@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
-// Arguments without the program name. Returns the process exit code.
-int runQuelmTool(const std::vector<std::u16string>& arguments);
+#include "platform/Pacer.h"
+
+// Arguments without the program name; the system's pacer gives today's date. Returns the process
+// exit code.
+int runQuelmTool(const std::vector<std::u16string>& arguments, Pacer& system);
 
 // Every command's usage, shown when a command's arguments are wrong; exit code 2.
 int usageError();
@@ -14,5 +17,6 @@ int usageError();
 int runXmlCommand(const std::vector<std::u16string>& arguments);
 int runModelsCommand(const std::vector<std::u16string>& arguments);
 int runTextsCommand(const std::vector<std::u16string>& arguments);
-int runBlockCommand(const std::vector<std::u16string>& arguments);
+// The block carries today's date unless --date names another.
+int runBlockCommand(const std::vector<std::u16string>& arguments, LocalDate today);
 int runDiscoverCommand(const std::vector<std::u16string>& arguments);

@@ -1,8 +1,8 @@
 // quelmtool block: the exact register sequence a model or a group writes, against the simulated
 // receiver in memory. quelmtool discover: the receiver questions answered for a list of paths.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,59 +10,36 @@
 #include "model/ModelTableFile.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/HidDevice.h"
-#include "simulator/SimulatedBench.h"
+#include "simulator/RecordingPacer.h"
+#include "simulator/SimulatedDriverIo.h"
+#include "tools/quelmtool/Arguments.h"
 #include "tools/quelmtool/ConsolePrompts.h"
 #include "tools/quelmtool/ConsoleText.h"
 #include "tools/quelmtool/QuelmTool.h"
-#include "xml/CodePages.h"
 #include "xml/FileSystem.h"
 
 namespace {
 
-// A whole number in decimal, or in hexadecimal with hexadecimal = true or a 0x prefix.
-std::optional<long> numberOf(std::u16string text, bool hexadecimal) {
-    bool negative = false;
-    if (!text.empty() && text[0] == u'-') {
-        negative = true;
-        text.erase(0, 1);
-    }
-    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-        hexadecimal = true;
-        text.erase(0, 2);
-    }
-    if (text.empty() || text.size() > 8) return std::nullopt;
-    long value = 0;
-    for (char16_t c : text) {
-        int digit = -1;
-        if (c >= u'0' && c <= u'9') digit = c - u'0';
-        else if (hexadecimal && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (hexadecimal && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        if (digit < 0) return std::nullopt;
-        value = value * (hexadecimal ? 16 : 10) + digit;
-    }
-    return negative ? -value : value;
-}
-
 struct BlockOptions {
     std::u16string modelFile;
-    std::optional<long> id;
+    std::optional<int64_t> id;
     IdentifierPair pair = IdentifierPair::New;
     bool pairGiven = false;
     bool owner = false;
     std::vector<int32_t> group;
-    std::optional<long> serial;
+    std::optional<int64_t> serial;
     std::optional<LocalDate> date;
     bool answer = true;
-    std::vector<std::pair<long, long>> faults;  // register, verifications to fail
+    std::vector<std::pair<int64_t, int64_t>> faults;  // register, verifications to fail
 };
 
 std::optional<LocalDate> dateOf(const std::u16string& text) {
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-') return std::nullopt;
-    const auto year = numberOf(text.substr(0, 4), false), month = numberOf(text.substr(5, 2), false),
-               day = numberOf(text.substr(8, 2), false);
-    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+    const std::u16string_view date = text;
+    const auto year = numberArgument(date.substr(0, 4), false, 0, 9999),
+               month = numberArgument(date.substr(5, 2), false, 1, 12),
+               day = numberArgument(date.substr(8, 2), false, 1, 31);
+    if (!year || !month || !day) return std::nullopt;
     return LocalDate{static_cast<uint16_t>(*year), static_cast<uint16_t>(*month), static_cast<uint16_t>(*day)};
 }
 
@@ -83,8 +60,8 @@ bool parseBlockOptions(const std::vector<std::u16string>& arguments, BlockOption
         if (!hasValue) return false;
         ++k;
         if (word == u"--id") {
-            options.id = numberOf(value, true);
-            if (!options.id || *options.id < 0 || *options.id > 0xFFFF) return false;
+            options.id = numberArgument(value, true, 0, 0xFFFF);
+            if (!options.id) return false;
         } else if (word == u"--pair") {
             if (value != u"old" && value != u"new") return false;
             options.pair = value == u"old" ? IdentifierPair::Old : IdentifierPair::New;
@@ -92,14 +69,14 @@ bool parseBlockOptions(const std::vector<std::u16string>& arguments, BlockOption
         } else if (word == u"--group") {
             for (size_t from = 0; from <= value.size();) {
                 const size_t comma = std::min(value.find(u',', from), value.size());
-                const auto id = numberOf(value.substr(from, comma - from), true);
-                if (!id || *id < 0 || *id > 0xFFFF) return false;
+                const auto id = numberArgument(std::u16string_view(value).substr(from, comma - from), true, 0, 0xFFFF);
+                if (!id) return false;
                 options.group.push_back(static_cast<int32_t>(*id));
                 from = comma + 1;
             }
         } else if (word == u"--serial") {
-            options.serial = numberOf(value, false);
-            if (!options.serial || *options.serial < 0 || *options.serial > 0xFFFF) return false;
+            options.serial = numberArgument(value, false, 0, 0xFFFF);
+            if (!options.serial) return false;
         } else if (word == u"--date") {
             options.date = dateOf(value);
             if (!options.date) return false;
@@ -107,14 +84,14 @@ bool parseBlockOptions(const std::vector<std::u16string>& arguments, BlockOption
             if (value != u"yes" && value != u"no") return false;
             options.answer = value == u"yes";
         } else if (word == u"--acp") {
-            const auto codePage = numberOf(value, false);
-            if (!codePage || *codePage <= 0) return false;
-            CodePages::setAnsiCodePage(static_cast<unsigned>(*codePage));
+            if (!takeAnsiCodePage(value)) return false;
         } else if (word == u"--fail") {
             const size_t colon = value.find(u':');
             if (colon == std::u16string::npos) return false;
-            const auto reg = numberOf(value.substr(0, colon), false), times = numberOf(value.substr(colon + 1), false);
-            if (!reg || !times || *reg < 0 || *reg > 255 || *times < -1) return false;
+            const std::u16string_view fault = value;
+            const auto reg = numberArgument(fault.substr(0, colon), false, 0, 255),
+                       times = numberArgument(fault.substr(colon + 1), false, -1, INT32_MAX);
+            if (!reg || !times) return false;
             options.faults.emplace_back(*reg, *times);
         } else {
             return false;
@@ -123,18 +100,6 @@ bool parseBlockOptions(const std::vector<std::u16string>& arguments, BlockOption
     const bool single = options.id && options.pairGiven && options.group.empty();
     const bool group = !options.id && !options.pairGiven && !options.owner && !options.group.empty();
     return !options.modelFile.empty() && (single || group);
-}
-
-LocalDate today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
-            static_cast<uint16_t>(local.tm_mday)};
 }
 
 // The lines of a UTF-8 file, without their line ends; false when it cannot be read.
@@ -168,7 +133,7 @@ public:
 
 }  // namespace
 
-int runBlockCommand(const std::vector<std::u16string>& arguments) {
+int runBlockCommand(const std::vector<std::u16string>& arguments, LocalDate today) {
     BlockOptions options;
     if (!parseBlockOptions(arguments, options)) return usageError();
 
@@ -180,7 +145,7 @@ int runBlockCommand(const std::vector<std::u16string>& arguments) {
     auto print = [](const std::string& line) { printLine(line); };
     SimulatedDriverIo io(print);
     for (const auto& [reg, times] : options.faults) io.receiver().failsLeft[reg] = static_cast<int32_t>(times);
-    RecordingPacer pacer(print, options.date ? *options.date : today());
+    RecordingPacer pacer(print, options.date ? *options.date : today);
     ConsolePrompts prompts(true, options.answer);
     DriverChannel channel(io, pacer, prompts);
     CodeWriter writer(table, channel, pacer, prompts);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/quelmtool/Arguments.h"
 #include "tools/quelmtool/ConsoleText.h"
 #include "tools/quelmtool/QuelmTool.h"
 #include "xml/XmlDocument.h"
@@ -39,17 +40,6 @@ bool parseOptions(const std::vector<std::u16string>& arguments, XmlOptions& opti
     return !options.file.empty();
 }
 
-// A record number as written, or -1 when it is not a plain decimal number.
-int32_t recordNumber(const std::u16string& text) {
-    if (text.empty() || text.size() > 9) return -1;
-    int32_t value = 0;
-    for (char16_t c : text) {
-        if (c < u'0' || c > u'9') return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 std::string tagName(const XmlDocument& doc, int32_t index) {
     XmlScanner scanner(doc.text, doc.record(index).start + 1);
     scanWord(scanner);
@@ -73,7 +63,9 @@ int runXmlCommand(const std::vector<std::u16string>& arguments) {
     printLine(flags);
 
     for (const auto& [index, newText] : options.edits)
-        printLine("set " + utf8Of(index) + ": " + yesNo(doc.setElementText(recordNumber(index), newText)));
+        printLine("set " + utf8Of(index) + ": " +
+                  yesNo(doc.setElementText(
+                      static_cast<int32_t>(numberArgument(index, false, 0, INT32_MAX).value_or(-1)), newText)));
 
     bool saved = true;
     if (!options.saveTo.empty()) {
