@@ -230,7 +230,7 @@ def _ink_band(face):
 
 def text(canvas, x, y, value, face, colour):
     """Draws `value` with its pen origin (the font's ascender line) at whole pixel (x, y)."""
-    left, top, right, bottom = face.getbbox(value)
+    _, _, right, bottom = face.getbbox(value)
     mask = Image.new("L", (right + 2, bottom + 2), 0)
     ImageDraw.Draw(mask).text((0, 0), value, font=face, fill=255)
     _fill(canvas, mask, colour, (int(x), int(y)))
@@ -426,7 +426,7 @@ def draw_tab_strip(canvas, top, states):
         rect = tab.moved(0, top)
         patch = patch_on(canvas, rect)
         w, h = rect.width, rect.height
-        card = Rect(2, 5, w - 2, h)
+        card = Rect(2, 4, w - 2, h)
         if state == "normal":
             if index < len(L.TAB_STRIP_BUTTONS) - 1:
                 fill_rect(patch, Rect(w - 1, 10, w, h - 9), TAB_SEPARATOR)
@@ -439,17 +439,16 @@ def draw_tab_strip(canvas, top, states):
             fill_rect(patch, Rect(card.left + RADIUS, card.top, card.right - RADIUS, card.top + 2),
                       ACCENT)
             colour = WHITE
-        text_in(patch, Rect(0, 5, w, h), L.TAB_LABELS[index], label, colour)
+        text_in(patch, Rect(0, 4, w, h), L.TAB_LABELS[index], label, colour)
         canvas.paste(patch, tuple(rect))
 
 
 def draw_body_background(canvas, top):
-    width = L.PAGE_PICTURE_SIZE[0]
     canvas.alpha_composite(gradient(L.BODY_SIZE, BODY_TOP, BODY_BOTTOM), (0, top))
 
 
 def draw_footer(canvas, top):
-    fill_rect(canvas, Rect(12, top + 198, 474, top + 199), BODY_RULE)
+    fill_rect(canvas, Rect(12, top + 200, 474, top + 201), BODY_RULE)
 
 
 def draw_action_button(canvas, top, button, state):
@@ -477,12 +476,12 @@ def draw_window(state):
     canvas.alpha_composite(gradient((width, L.TAB_ROW_TOP), HEADER_TOP, HEADER_BOTTOM), (0, 0))
     fill_rect(canvas, Rect(0, L.TAB_ROW_TOP - 1, width, L.TAB_ROW_TOP), HEADER_RULE)
 
-    receiver_mark(canvas, (12, 6), 24, ACCENT, METAL, METAL_SHADE)
+    receiver_mark(canvas, (12, 8), 24, ACCENT, METAL, METAL_SHADE)
     title = font(TITLE_SIZE, bold=True)
-    title_band = Rect(44, 4, 300, 32)
+    title_band = Rect(44, 4, 300, 36)
     text_in(canvas, title_band, "QuelmPair", title, INK, align="left")
     subtitle = font(SMALL_SIZE)
-    text_in(canvas, Rect(title_band.left + text_width("QuelmPair", title) + 10, 5, 430, 32),
+    text_in(canvas, Rect(title_band.left + text_width("QuelmPair", title) + 12, 5, 428, 36),
             "2.4G 接收器写码 · 对码", subtitle, HEADER_SUBTITLE, align="left")
 
     # Series label: inert; once a page is shown it always shows its pressed look.
@@ -531,7 +530,7 @@ def draw_write_page(state):
         for row_top in range(L.MODEL_LIST.top, L.MODEL_LIST.bottom - L.TICK_SIZE[1] + 1,
                              L.LIST_ITEM_HEIGHT):
             canvas.alpha_composite(tick, (L.LIST_TICKS.left, row_top + top))
-    text_in(canvas, Rect(panel.left, panel.bottom + 4, panel.right, top + 194), L.WRITE_HINT,
+    text_in(canvas, Rect(panel.left, panel.bottom + 4, panel.right, top + 196), L.WRITE_HINT,
             font(SMALL_SIZE), BODY_HINT)
 
     draw_footer(canvas, top)
@@ -546,10 +545,10 @@ def draw_pairing_page(state):
     top = L.STRIP_HEIGHT
     draw_body_background(canvas, top)
     # The instruction lines are drawn at run time in white; they get a quiet card of the list
-    # colour with 10 pixels to spare above the first and below the last.
+    # colour with room to spare around the first and the last.
     lines = L.INSTRUCTION_LINES
     card = Rect(lines[0].left - 14, lines[0].top - 10, L.PAGE_PICTURE_SIZE[0] - 24,
-                lines[-1].bottom + 10).moved(0, top)
+                lines[-1].bottom + 12).moved(0, top)
     rounded(canvas, card, LIST_BACKGROUND)
     rounded_edge(canvas, card, PANEL_EDGE)
     draw_footer(canvas, top)

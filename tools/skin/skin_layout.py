@@ -160,4 +160,4 @@ del _id, _ids
 ICON_SIZES = (16, 32, 48)
 
 # Where the message text and its icon stand on a face: everything else is the shared frame.
-FACE_MESSAGE_AREA = Rect(12, 34, 268, 106)
+FACE_MESSAGE_AREA = Rect(12, 32, 268, 104)
