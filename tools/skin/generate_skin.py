@@ -306,8 +306,8 @@ def receiver_mark(canvas, origin, size, body, connector, shade):
     body_rect = snap((1, 10, 33, 38))
     plug_rect = snap((33, 15, 47, 33))
     radius = max(1, round(RADIUS * size / 48))
-    rounded(canvas, plug_rect, connector, radius=max(1, radius // 2), corners=(False, True, True,
-                                                                               False))
+    square_left = (False, True, True, False)  # the plug goes into the body
+    rounded(canvas, plug_rect, connector, radius=max(1, radius // 2), corners=square_left)
     if size >= 24:
         for hole in ((37, 19, 42, 22), (37, 26, 42, 29)):
             fill_rect(canvas, snap(hole), shade)
@@ -597,8 +597,7 @@ def draw_status(kind):
 def chip_text(canvas, rect, value, face, colour):
     """One line whose closing full-width mark is set tight, as the chip is narrow."""
     body, mark = (value[:-1], value[-1]) if value[-1] in _CLOSING else (value, "")
-    text_in(canvas, Rect(rect.left, rect.top, rect.right, rect.bottom), body, face, colour,
-            align="left")
+    text_in(canvas, rect, body, face, colour, align="left")
     if mark:
         ink_left = face.getbbox(mark)[0]
         x = rect.left + text_width(body, face) + 1 - ink_left
