@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 #include "xml/XmlDocument.h"
 
 namespace {

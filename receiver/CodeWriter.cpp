@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "xml/CodePages.h"
-#include "xml/XmlText.h"
+#include "text/CodePages.h"
+#include "text/Ascii.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "xml/XmlText.h"
+#include "text/Ascii.h"
 
 namespace {
 

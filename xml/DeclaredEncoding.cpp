@@ -2,7 +2,7 @@
 
 #include "xml/AttributeSearch.h"
 #include "xml/XmlScanner.h"
-#include "xml/XmlText.h"
+#include "text/Ascii.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 
 namespace {
 

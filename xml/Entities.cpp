@@ -1,6 +1,6 @@
 #include "xml/Entities.h"
 
-#include "xml/XmlText.h"
+#include "text/Ascii.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 #include "xml/FileSystem.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 #include "xml/DeclaredEncoding.h"
 #include "xml/Encoding.h"
 #include "xml/FileSystem.h"
 #include "xml/XmlDocument.h"
-#include "xml/XmlText.h"
+#include "text/Ascii.h"
 
 namespace {
 

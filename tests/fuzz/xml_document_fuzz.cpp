@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "tests/support/IndexInvariants.h"
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 #include "xml/DeclaredEncoding.h"
 #include "xml/Encoding.h"
 #include "xml/XmlDocument.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "tools/quelmtool/ConsolePrompts.h"
 #include "tools/quelmtool/ConsoleText.h"
 #include "tools/quelmtool/QuelmTool.h"
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tools/quelmtool/ConsolePrompts.h"
 #include "tools/quelmtool/ConsoleText.h"
 #include "tools/quelmtool/QuelmTool.h"
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 #include "xml/FileSystem.h"
 
 namespace {

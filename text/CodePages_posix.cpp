@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text is handed to the W functions as it is");
 

@@ -1,4 +1,4 @@
-// Small text helpers shared by the engine's report messages and comparisons.
+// ASCII helpers for UTF-16 text: literals, numbers and case folding of A-Z only.
 #pragma once
 
 #include <cstdint>
