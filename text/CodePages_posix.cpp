@@ -1,6 +1,9 @@
-// Code pages on native builds: a hand-written UTF-8 codec (the loader's hot path) and iconv for the
-// rest, both made to behave like Windows' MultiByteToWideChar / WideCharToMultiByte with flags 0.
+// Code pages on native builds: a hand-written UTF-8 codec (the loader's hot path), glibc's iconv
+// where its tables are Windows' and ICU's where glibc has none or decodes differently, all made to
+// behave like Windows' MultiByteToWideChar / WideCharToMultiByte with flags 0.
 #include <iconv.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "text/CodePages.h"
+#include "text/Utf16.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +25,7 @@
 namespace {
 
 std::atomic<unsigned> ansiPage{1252};
+std::atomic<unsigned> threadPage{0};
 
 constexpr char16_t Replacement = 0xFFFD;
 
@@ -95,8 +100,8 @@ size_t utf8ToUtf16(const unsigned char* in, size_t count, char16_t* out, size_t 
             if (units == 1) {
                 out[o] = static_cast<char16_t>(v);
             } else {
-                out[o] = static_cast<char16_t>(0xD800 | (v - 0x10000) >> 10);
-                out[o + 1] = static_cast<char16_t>(0xDC00 | (v & 0x3FF));
+                out[o] = highSurrogateOf(v);
+                out[o + 1] = lowSurrogateOf(v);
             }
         }
         o += units;
@@ -123,9 +128,9 @@ size_t utf16ToUtf8(const char16_t* in, size_t count, unsigned char* out, size_t 
         if (i == count) break;
 
         uint32_t v = in[i++];
-        if (v >= 0xD800 && v <= 0xDFFF) {
-            if (v <= 0xDBFF && i < count && in[i] >= 0xDC00 && in[i] <= 0xDFFF) {
-                v = 0x10000 + ((v - 0xD800) << 10 | (in[i++] - 0xDC00));
+        if (isSurrogate(v)) {
+            if (isHighSurrogate(v) && i < count && isLowSurrogate(in[i])) {
+                v = joinSurrogates(v, in[i++]);
             } else {
                 v = Replacement;
             }
@@ -165,50 +170,166 @@ int sizeResult(size_t size) {
     return static_cast<int>(size);
 }
 
-// ---- iconv -------------------------------------------------------------------------------------
+// ---- which converter serves a code page ---------------------------------------------------------
 
-struct IconvName {
+enum class Library { Iconv, Icu };
+
+struct Converter {
     unsigned codePage;
+    Library library;
     const char* name;
 };
 
-// Windows code pages that glibc's iconv knows (each name checked with iconv_open). 1200 and 1201 are
-// left out on purpose: Windows' converters refuse them too, so both builds fail alike.
-constexpr IconvName iconvNames[] = {
-    {37, "IBM037"},         {420, "IBM420"},         {437, "CP437"},          {500, "IBM500"},
-    {708, "ASMO-708"},      {737, "CP737"},          {775, "CP775"},          {850, "CP850"},
-    {852, "CP852"},         {855, "CP855"},          {857, "CP857"},          {860, "CP860"},
-    {861, "CP861"},         {862, "CP862"},          {863, "CP863"},          {864, "CP864"},
-    {865, "CP865"},         {866, "CP866"},          {869, "CP869"},          {870, "IBM870"},
-    {874, "CP874"},         {875, "IBM875"},         {932, "CP932"},          {936, "CP936"},
-    {949, "CP949"},         {950, "CP950"},          {1026, "IBM1026"},       {1047, "IBM1047"},
-    {1140, "IBM1140"},      {1141, "IBM1141"},       {1142, "IBM1142"},       {1143, "IBM1143"},
-    {1144, "IBM1144"},      {1145, "IBM1145"},       {1146, "IBM1146"},       {1147, "IBM1147"},
-    {1148, "IBM1148"},      {1149, "IBM1149"},       {1250, "CP1250"},        {1251, "CP1251"},
-    {1252, "CP1252"},       {1253, "CP1253"},        {1254, "CP1254"},        {1255, "CP1255"},
-    {1256, "CP1256"},       {1257, "CP1257"},        {1258, "CP1258"},        {1361, "JOHAB"},
-    {10000, "MACINTOSH"},   {10007, "MAC-CYRILLIC"}, {10017, "MAC-UK"},       {10029, "MAC-CENTRALEUROPE"},
-    {10079, "MAC-IS"},      {20106, "DIN_66003"},    {20107, "SEN_850200_B"}, {20108, "NS_4551-1"},
-    {20127, "US-ASCII"},    {20273, "IBM273"},       {20277, "IBM277"},       {20278, "IBM278"},
-    {20280, "IBM280"},      {20284, "IBM284"},       {20285, "IBM285"},       {20290, "IBM290"},
-    {20297, "IBM297"},      {20420, "IBM420"},       {20423, "IBM423"},       {20424, "IBM424"},
-    {20866, "KOI8-R"},      {20871, "IBM871"},       {20880, "IBM880"},       {20905, "IBM905"},
-    {20932, "EUC-JP"},      {21025, "IBM1025"},      {21866, "KOI8-U"},       {28591, "ISO-8859-1"},
-    {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},   {28594, "ISO-8859-4"},   {28595, "ISO-8859-5"},
-    {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},   {28598, "ISO-8859-8"},   {28599, "ISO-8859-9"},
-    {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},  {38598, "ISO-8859-8"},   {50220, "ISO-2022-JP"},
-    {50221, "ISO-2022-JP"}, {50222, "ISO-2022-JP"},  {50225, "ISO-2022-KR"},  {50930, "IBM930"},
-    {50933, "IBM933"},      {50935, "IBM935"},       {50937, "IBM937"},       {50939, "IBM939"},
-    {51932, "EUC-JP"},      {51936, "EUC-CN"},       {51949, "EUC-KR"},       {54936, "GB18030"},
-    {65000, "UTF-7"},
+constexpr Library G = Library::Iconv;
+constexpr Library I = Library::Icu;
+
+// Windows code pages and the converter whose table decodes them as Windows does, checked byte for
+// byte against Windows' own converters (tests/data/codepages). glibc's iconv first: it is the faster.
+// ICU where glibc has no table, and for 1255 and 1258, whose glibc converters join a letter and its
+// combining mark into one character where Windows keeps both. 1200 and 1201 are left out on
+// purpose: Windows' converters refuse them too, so both builds fail alike. Code pages of the
+// encoding table that neither library has (10001 to 10005, 10008, 20000, 20002, 20105, 20833, 20873,
+// 29001) are not available natively.
+constexpr Converter converters[] = {
+    {37, G, "IBM037"},
+    {420, G, "IBM420"},
+    {437, G, "CP437"},
+    {500, G, "IBM500"},
+    {708, G, "ASMO-708"},
+    {720, I, "ibm-720_P100-1997"},
+    {737, G, "CP737"},
+    {775, G, "CP775"},
+    {850, G, "CP850"},
+    {852, G, "CP852"},
+    {855, G, "CP855"},
+    {857, G, "CP857"},
+    {860, G, "CP860"},
+    {861, G, "CP861"},
+    {862, G, "CP862"},
+    {863, G, "CP863"},
+    {864, G, "CP864"},
+    {865, G, "CP865"},
+    {866, G, "CP866"},
+    {869, G, "CP869"},
+    {870, G, "IBM870"},
+    {874, G, "CP874"},
+    {875, G, "IBM875"},
+    {932, G, "CP932"},
+    {936, G, "CP936"},
+    {949, G, "CP949"},
+    {950, G, "CP950"},
+    {1026, G, "IBM1026"},
+    {1047, G, "IBM1047"},
+    {1140, G, "IBM1140"},
+    {1141, G, "IBM1141"},
+    {1142, G, "IBM1142"},
+    {1143, G, "IBM1143"},
+    {1144, G, "IBM1144"},
+    {1145, G, "IBM1145"},
+    {1146, G, "IBM1146"},
+    {1147, G, "IBM1147"},
+    {1148, G, "IBM1148"},
+    {1149, G, "IBM1149"},
+    {1250, G, "CP1250"},
+    {1251, G, "CP1251"},
+    {1252, G, "CP1252"},
+    {1253, G, "CP1253"},
+    {1254, G, "CP1254"},
+    {1255, I, "windows-1255"},
+    {1256, G, "CP1256"},
+    {1257, G, "CP1257"},
+    {1258, I, "windows-1258"},
+    {1361, G, "JOHAB"},
+    {10000, G, "MACINTOSH"},
+    {10006, I, "x-mac-greek"},
+    {10007, G, "MAC-CYRILLIC"},
+    {10017, G, "MAC-UK"},
+    {10029, G, "MAC-CENTRALEUROPE"},
+    {10079, G, "MAC-IS"},
+    {10081, I, "x-mac-turkish"},
+    {20106, G, "DIN_66003"},
+    {20107, G, "SEN_850200_B"},
+    {20108, G, "NS_4551-1"},
+    {20127, G, "US-ASCII"},
+    {20273, G, "IBM273"},
+    {20277, G, "IBM277"},
+    {20278, G, "IBM278"},
+    {20280, G, "IBM280"},
+    {20284, G, "IBM284"},
+    {20285, G, "IBM285"},
+    {20290, G, "IBM290"},
+    {20297, G, "IBM297"},
+    {20420, G, "IBM420"},
+    {20423, G, "IBM423"},
+    {20424, G, "IBM424"},
+    {20838, I, "ibm-838_P100-1995"},
+    {20866, G, "KOI8-R"},
+    {20871, G, "IBM871"},
+    {20880, G, "IBM880"},
+    {20905, G, "IBM905"},
+    {20932, G, "EUC-JP"},
+    {21025, G, "IBM1025"},
+    {21866, G, "KOI8-U"},
+    {28591, G, "ISO-8859-1"},
+    {28592, G, "ISO-8859-2"},
+    {28593, G, "ISO-8859-3"},
+    {28594, G, "ISO-8859-4"},
+    {28595, G, "ISO-8859-5"},
+    {28596, G, "ISO-8859-6"},
+    {28597, G, "ISO-8859-7"},
+    {28598, G, "ISO-8859-8"},
+    {28599, G, "ISO-8859-9"},
+    {28603, G, "ISO-8859-13"},
+    {28605, G, "ISO-8859-15"},
+    {38598, G, "ISO-8859-8"},
+    {50220, G, "ISO-2022-JP"},
+    {50221, G, "ISO-2022-JP"},
+    {50222, G, "ISO-2022-JP"},
+    {50225, G, "ISO-2022-KR"},
+    {50930, G, "IBM930"},
+    {50933, G, "IBM933"},
+    {50935, G, "IBM935"},
+    {50937, G, "IBM937"},
+    {50939, G, "IBM939"},
+    {51932, G, "EUC-JP"},
+    {51936, G, "EUC-CN"},
+    {51949, G, "EUC-KR"},
+    {52936, I, "HZ"},
+    {54936, G, "GB18030"},
+    {57002, I, "ISCII,version=0"},
+    {57003, I, "ISCII,version=1"},
+    {57004, I, "ISCII,version=5"},
+    {57005, I, "ISCII,version=6"},
+    {57006, I, "ISCII,version=1"},
+    {57007, I, "ISCII,version=4"},
+    {57008, I, "ISCII,version=7"},
+    {57009, I, "ISCII,version=8"},
+    {57010, I, "ISCII,version=3"},
+    {57011, I, "ISCII,version=2"},
+    {65000, G, "UTF-7"},
 };
 
-const char* iconvNameOf(unsigned codePage) {
-    const auto* end = std::end(iconvNames);
-    const auto* it = std::lower_bound(std::begin(iconvNames), end, codePage,
-                                      [](const IconvName& entry, unsigned page) { return entry.codePage < page; });
-    return it != end && it->codePage == codePage ? it->name : nullptr;
+constexpr bool sortedByCodePage() {
+    for (size_t k = 1; k < std::size(converters); ++k)
+        if (converters[k - 1].codePage >= converters[k].codePage) return false;
+    return true;
 }
+static_assert(sortedByCodePage(), "the table is searched by halves");
+
+const Converter* converterOf(unsigned codePage) {
+    const auto* end = std::end(converters);
+    const auto* it = std::lower_bound(std::begin(converters), end, codePage,
+                                      [](const Converter& entry, unsigned page) { return entry.codePage < page; });
+    return it != end && it->codePage == codePage ? it : nullptr;
+}
+
+unsigned resolved(unsigned codePage) {
+    if (codePage == CodePages::Ansi) return CodePages::ansiCodePage();
+    if (codePage == CodePages::ThreadAnsi) return CodePages::threadAnsiCodePage();
+    return codePage;
+}
+
+// ---- what Windows does where the tables leave a byte or a character out --------------------------
 
 // Windows refuses to report a used default character for these and fails the whole call when asked.
 bool reportsDefaultChar(unsigned codePage) {
@@ -217,9 +338,9 @@ bool reportsDefaultChar(unsigned codePage) {
            (codePage < 57002 || codePage > 57011);
 }
 
-// Where Windows' tables and glibc's differ: the 874 and 125x tables give each unassigned byte 80-9F the
-// C1 control of the same value (both ways, so any bytes survive a decode and an encode), and 20127
-// drops the top bit of a byte above 7F. Other undecodable bytes become U+FFFD.
+// Where Windows' tables and the libraries' differ: the 874 and 125x tables give each unassigned byte
+// 80-9F the C1 control of the same value (both ways, so any bytes survive a decode and an encode),
+// and 20127 drops the top bit of a byte above 7F. Other undecodable bytes become U+FFFD.
 bool mapsUnassignedBytesToC1(unsigned codePage) { return codePage == 874 || (codePage >= 1250 && codePage <= 1258); }
 
 // In Windows' double-byte code pages a lead byte always takes the byte after it, even when the pair
@@ -240,7 +361,28 @@ char16_t undecodableByte(unsigned codePage, unsigned char byte) {
     return Replacement;
 }
 
-constexpr const char* Utf32Host = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
+// Output written straight into a string that grows as needed; `used` counts what is final.
+template <typename String>
+struct GrowingOutput {
+    String& text;
+    size_t used = 0;
+    void room(size_t wanted) {
+        if (text.size() - used < wanted) text.resize(std::max(text.size() + text.size() / 2, used + wanted) + 64);
+    }
+    void put(const typename String::value_type* data, size_t count) {
+        room(count);
+        std::memcpy(text.data() + used, data, count * sizeof(typename String::value_type));
+        used += count;
+    }
+    void put(typename String::value_type unit) { put(&unit, 1); }
+    void finish() { text.resize(used); }
+};
+
+// ---- iconv -------------------------------------------------------------------------------------
+
+constexpr bool LittleEndian = std::endian::native == std::endian::little;
+constexpr const char* Utf16Host = LittleEndian ? "UTF-16LE" : "UTF-16BE";
+constexpr const char* Utf32Host = LittleEndian ? "UTF-32LE" : "UTF-32BE";
 
 class Iconv {
 public:
@@ -267,7 +409,7 @@ private:
 };
 
 // Whether the byte alone is a character of the encoding (rarely asked: only for a C1 control).
-bool decodes(const char* name, char byte) {
+bool iconvDecodes(const char* name, char byte) {
     Iconv decoder(Utf32Host, name);
     char32_t point;
     const char* in = &byte;
@@ -277,131 +419,89 @@ bool decodes(const char* name, char byte) {
     return decoder.ok() && decoder.run(&in, &inLeft, &out, &outLeft) == 0;
 }
 
-// Collects output: counts only without a buffer, else copies while it fits.
-template <typename T>
-class Sink {
-public:
-    Sink(T* output, size_t capacity) : output(output), capacity(capacity) {}
-    void put(const T* data, size_t count) {
-        if (output) {
-            if (count > capacity - size) {
-                overflowed = true;
-                return;
-            }
-            std::memcpy(output + size, data, count * sizeof(T));
-        }
-        size += count;
-    }
-    bool full() const { return overflowed; }
-    int result() const {
-        if (overflowed) return fail(ERANGE);
-        if (size > INT_MAX) return fail(EOVERFLOW);
-        return static_cast<int>(size);
-    }
-
-private:
-    T* output;
-    size_t capacity;
-    size_t size = 0;
-    bool overflowed = false;
-};
-
-void putCodePoints(Sink<char16_t>& sink, const char32_t* points, size_t count) {
-    char16_t units[512];
-    size_t n = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const char32_t v = points[k];
-        if (v < 0x10000) {
-            units[n++] = static_cast<char16_t>(v);
-        } else {
-            units[n++] = static_cast<char16_t>(0xD800 | (v - 0x10000) >> 10);
-            units[n++] = static_cast<char16_t>(0xDC00 | (v & 0x3FF));
-        }
-        if (n + 2 > std::size(units)) {
-            sink.put(units, n);
-            n = 0;
-        }
-    }
-    sink.put(units, n);
-}
-
-int iconvToWide(unsigned codePage, const char* bytes, size_t count, Sink<char16_t>& sink) {
-    const char* name = iconvNameOf(codePage);
-    if (!name) return fail(EINVAL);
-    Iconv converter(Utf32Host, name);
-    if (!converter.ok()) return fail(EINVAL);
-
-    char32_t points[256];
-    const char* in = bytes;
-    size_t inLeft = count;
-    auto drain = [&](const char* end) {
-        putCodePoints(sink, points, static_cast<size_t>(reinterpret_cast<const char32_t*>(end) - points));
+// Straight into the text, UTF-16 in the host's order: one pass over the input, the converter called
+// once per undecodable byte and once per growth of the text, not per few hundred characters.
+bool iconvDecode(const Converter& converter, std::string_view bytes, std::u16string& text) {
+    Iconv decoder(Utf16Host, converter.name);
+    if (!decoder.ok()) return false;
+    GrowingOutput<std::u16string> output{text};
+    output.room(bytes.size() + 16);  // one unit per byte is the rule in these code pages
+    const char* in = bytes.data();
+    size_t inLeft = bytes.size();
+    auto convertInto = [&](bool finishing) {
+        output.room(16);
+        char* const begin = reinterpret_cast<char*>(text.data() + output.used);
+        char* out = begin;
+        size_t outLeft = (text.size() - output.used) * sizeof(char16_t);
+        const int error = finishing ? decoder.finish(&out, &outLeft) : decoder.run(&in, &inLeft, &out, &outLeft);
+        output.used += static_cast<size_t>(out - begin) / sizeof(char16_t);
+        return error;
     };
-    while (inLeft > 0 && !sink.full()) {
-        char* out = reinterpret_cast<char*>(points);
-        size_t outLeft = sizeof points;
-        const int error = converter.run(&in, &inLeft, &out, &outLeft);
-        drain(out);
-        if (error == EILSEQ && inLeft == 0) {  // glibc's CP949 swallows some bad pairs whole
-            sink.put(&Replacement, 1);
+    while (inLeft > 0) {
+        const int error = convertInto(false);
+        if (error == E2BIG) {
+            output.room(text.size() / 2);
+        } else if (error == EILSEQ && inLeft == 0) {  // glibc's CP949 swallows some bad pairs whole
+            output.put(Replacement);
         } else if (error == EILSEQ) {  // undecodable: one replacement, then go on after it
             const auto byte = static_cast<unsigned char>(*in);
-            const char16_t unit = undecodableByte(codePage, byte);
-            sink.put(&unit, 1);
-            const size_t skipped = inLeft >= 2 && isLeadByte(codePage, byte) ? 2 : 1;
+            output.put(undecodableByte(converter.codePage, byte));
+            const size_t skipped = inLeft >= 2 && isLeadByte(converter.codePage, byte) ? 2 : 1;
             in += skipped;
             inLeft -= skipped;
         } else if (error == EINVAL) {  // the input ends inside a character
-            sink.put(&Replacement, 1);
+            output.put(Replacement);
             inLeft = 0;
-        } else if (error != 0 && error != E2BIG) {
-            return fail(error);
+        } else if (error != 0) {
+            return false;
         }
     }
-    char* out = reinterpret_cast<char*>(points);
-    size_t outLeft = sizeof points;
-    converter.finish(&out, &outLeft);
-    drain(out);
-    return sink.result();
+    while (convertInto(true) == E2BIG) output.room(text.size() / 2);
+    output.finish();
+    return true;
 }
 
-int iconvFromWide(unsigned codePage, const char16_t* units, size_t count, Sink<char>& sink, bool* usedDefault) {
-    const char* name = iconvNameOf(codePage);
-    if (!name) return fail(EINVAL);
-    Iconv converter(name, Utf32Host);
-    if (!converter.ok()) return fail(EINVAL);
-
-    char32_t points[256];
-    char bytes[2048];
+bool iconvEncode(const Converter& converter, std::u16string_view units, std::string& bytes, bool* usedDefault) {
+    Iconv encoder(converter.name, Utf32Host);
+    if (!encoder.ok()) return false;
+    GrowingOutput<std::string> output{bytes};
+    output.room(units.size() + 16);
+    char32_t points[4096];
     size_t i = 0;
     bool defaulted = false;
-    auto drain = [&](const char* end) { sink.put(bytes, static_cast<size_t>(end - bytes)); };
-    while (i < count && !sink.full()) {
+    auto convertInto = [&](const char** in, size_t* inLeft) {
+        output.room(64);
+        char* const begin = bytes.data() + output.used;
+        char* out = begin;
+        size_t outLeft = bytes.size() - output.used;
+        const int error = in ? encoder.run(in, inLeft, &out, &outLeft) : encoder.finish(&out, &outLeft);
+        output.used += static_cast<size_t>(out - begin);
+        return error;
+    };
+    while (i < units.size()) {
         // Code points of a chunk; a lone surrogate stays as it is, and iconv refuses it like any unmappable one.
         size_t n = 0;
-        while (i < count && n < std::size(points)) {
-            char32_t v = units[i++];
-            if (v >= 0xD800 && v <= 0xDBFF && i < count && units[i] >= 0xDC00 && units[i] <= 0xDFFF)
-                v = 0x10000 + ((v - 0xD800) << 10 | (units[i++] - 0xDC00));
-            points[n++] = v;
+        while (i < units.size() && n < std::size(points)) {
+            const CodePointAt point = codePointAt(units, i);
+            points[n++] = point.value;
+            i += point.units;
         }
         const char* in = reinterpret_cast<const char*>(points);
         size_t inLeft = n * sizeof(char32_t);
-        while (inLeft > 0 && !sink.full()) {
-            char* out = bytes;
-            size_t outLeft = sizeof bytes;
-            const int error = converter.run(&in, &inLeft, &out, &outLeft);
-            drain(out);
-            if (error == EILSEQ) {
+        while (inLeft > 0) {
+            const int error = convertInto(&in, &inLeft);
+            if (error == E2BIG) {
+                output.room(bytes.size() / 2);
+            } else if (error == EILSEQ) {
                 char32_t v = U'?';
                 if (inLeft >= sizeof v) {  // else the converter took the character and still refused it
                     std::memcpy(&v, in, sizeof v);
                     in += sizeof v;
                     inLeft -= sizeof v;
                 }
-                if (v >= 0x80 && v <= 0x9F && mapsUnassignedBytesToC1(codePage) && !decodes(name, char(v))) {
-                    const char byte = static_cast<char>(v);
-                    sink.put(&byte, 1);
+                if (v >= 0x80 && v <= 0x9F && mapsUnassignedBytesToC1(converter.codePage) &&
+                    !iconvDecodes(converter.name, char(v))) {
+                    output.put(static_cast<char>(v));
                     continue;
                 }
                 // Windows' tables map UTF-16 units, so a character beyond the BMP costs two defaults.
@@ -410,43 +510,221 @@ int iconvFromWide(unsigned codePage, const char16_t* units, size_t count, Sink<c
                 const char32_t questions[2] = {U'?', U'?'};
                 const char* q = reinterpret_cast<const char*>(questions);
                 size_t qLeft = (v >= 0x10000 ? 2 : 1) * sizeof(char32_t);
-                out = bytes;
-                outLeft = sizeof bytes;
-                if (converter.run(&q, &qLeft, &out, &outLeft) != 0) *out++ = '?';
-                drain(out);
+                if (convertInto(&q, &qLeft) != 0) output.put('?');
                 defaulted = true;
-            } else if (error != 0 && error != E2BIG) {
-                return fail(error);
+            } else if (error != 0) {
+                return false;
             }
         }
     }
-    char* out = bytes;
-    size_t outLeft = sizeof bytes;
-    converter.finish(&out, &outLeft);
-    drain(out);
-    if (usedDefault) *usedDefault = defaulted && reportsDefaultChar(codePage);
-    return sink.result();
+    while (convertInto(nullptr, nullptr) == E2BIG) output.room(bytes.size() / 2);
+    output.finish();
+    if (usedDefault) *usedDefault = defaulted && reportsDefaultChar(converter.codePage);
+    return true;
+}
+
+// ---- ICU ---------------------------------------------------------------------------------------
+
+static_assert(sizeof(UChar) == sizeof(char16_t), "ICU's units are UTF-16 units");
+
+class IcuConverter {
+public:
+    explicit IcuConverter(const char* name) {
+        UErrorCode status = U_ZERO_ERROR;
+        handle = ucnv_open(name, &status);
+        if (U_FAILURE(status) && handle) {
+            ucnv_close(handle);
+            handle = nullptr;
+        }
+    }
+    ~IcuConverter() {
+        if (handle) ucnv_close(handle);
+    }
+    IcuConverter(const IcuConverter&) = delete;
+    IcuConverter& operator=(const IcuConverter&) = delete;
+    UConverter* get() const { return handle; }
+
+private:
+    UConverter* handle = nullptr;
+};
+
+bool isFault(UConverterCallbackReason reason) {
+    return reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR;
+}
+
+struct DecodeContext {
+    unsigned codePage;
+};
+
+// An undecodable byte as Windows' tables give it; a longer bad sequence is one replacement.
+void undecodableToUnicode(const void* context, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
+                          UConverterCallbackReason reason, UErrorCode* status) {
+    if (!isFault(reason)) return;
+    const auto* decoding = static_cast<const DecodeContext*>(context);
+    const UChar unit =
+        length == 1 ? undecodableByte(decoding->codePage, static_cast<unsigned char>(codeUnits[0])) : Replacement;
+    *status = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &unit, 1, 0, status);
+}
+
+struct EncodeContext {
+    unsigned codePage;
+    const char* name;
+    bool defaulted = false;
+};
+
+bool icuDecodes(const char* name, char byte) {
+    IcuConverter decoder(name);
+    if (!decoder.get()) return false;
+    ucnv_setToUCallBack(decoder.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, nullptr);
+    UErrorCode status = U_ZERO_ERROR;
+    UChar unit[4];
+    ucnv_toUChars(decoder.get(), unit, 4, &byte, 1, &status);
+    return U_SUCCESS(status);
+}
+
+// The default character, as the iconv path writes it: through the converter, one per UTF-16 unit.
+void unencodableFromUnicode(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t length,
+                            UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
+    if (!isFault(reason)) return;
+    auto* encoding = static_cast<EncodeContext*>(const_cast<void*>(context));
+    *status = U_ZERO_ERROR;
+    if (codePoint >= 0x80 && codePoint <= 0x9F && mapsUnassignedBytesToC1(encoding->codePage) &&
+        !icuDecodes(encoding->name, static_cast<char>(codePoint))) {
+        const char byte = static_cast<char>(codePoint);
+        ucnv_cbFromUWriteBytes(args, &byte, 1, 0, status);
+        return;
+    }
+    const UChar questions[2] = {u'?', u'?'};
+    const UChar* q = questions;
+    ucnv_cbFromUWriteUChars(args, &q, questions + std::min<int32_t>(length, 2), 0, status);
+    encoding->defaulted = true;
+}
+
+bool icuDecode(const Converter& converter, std::string_view bytes, std::u16string& text) {
+    IcuConverter decoder(converter.name);
+    if (!decoder.get()) return false;
+    DecodeContext context{converter.codePage};
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(decoder.get(), undecodableToUnicode, &context, nullptr, nullptr, &status);
+    GrowingOutput<std::u16string> output{text};
+    output.room(bytes.size() + 16);
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    do {
+        status = U_ZERO_ERROR;
+        UChar* const begin = text.data() + output.used;
+        UChar* out = begin;
+        ucnv_toUnicode(decoder.get(), &out, text.data() + text.size(), &in, end, nullptr, true, &status);
+        output.used += static_cast<size_t>(out - begin);
+        if (status == U_BUFFER_OVERFLOW_ERROR) output.room(text.size() / 2);
+    } while (status == U_BUFFER_OVERFLOW_ERROR);
+    output.finish();
+    return U_SUCCESS(status);
+}
+
+bool icuEncode(const Converter& converter, std::u16string_view units, std::string& bytes, bool* usedDefault) {
+    IcuConverter encoder(converter.name);
+    if (!encoder.get()) return false;
+    EncodeContext context{converter.codePage, converter.name};
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(encoder.get(), unencodableFromUnicode, &context, nullptr, nullptr, &status);
+    GrowingOutput<std::string> output{bytes};
+    output.room(units.size() + 16);
+    const UChar* in = units.data();
+    const UChar* const end = in + units.size();
+    do {
+        status = U_ZERO_ERROR;
+        char* const begin = bytes.data() + output.used;
+        char* out = begin;
+        ucnv_fromUnicode(encoder.get(), &out, bytes.data() + bytes.size(), &in, end, nullptr, true, &status);
+        output.used += static_cast<size_t>(out - begin);
+        if (status == U_BUFFER_OVERFLOW_ERROR) output.room(bytes.size() / 2);
+    } while (status == U_BUFFER_OVERFLOW_ERROR);
+    output.finish();
+    if (usedDefault) *usedDefault = context.defaulted && reportsDefaultChar(converter.codePage);
+    return U_SUCCESS(status);
 }
 
 }  // namespace
 
 unsigned CodePages::ansiCodePage() { return ansiPage.load(std::memory_order_relaxed); }
 
+unsigned CodePages::threadAnsiCodePage() {
+    const unsigned page = threadPage.load(std::memory_order_relaxed);
+    return page != 0 ? page : ansiCodePage();
+}
+
 void CodePages::setAnsiCodePage(unsigned codePage) { ansiPage.store(codePage, std::memory_order_relaxed); }
 
+void CodePages::setThreadAnsiCodePage(unsigned codePage) { threadPage.store(codePage, std::memory_order_relaxed); }
+
+bool CodePages::isAvailable(unsigned codePage) {
+    codePage = resolved(codePage);
+    if (codePage == Utf8) return true;
+    const Converter* converter = converterOf(codePage);
+    if (!converter) return false;
+    if (converter->library == Library::Icu) return IcuConverter(converter->name).get() != nullptr;
+    return Iconv(Utf16Host, converter->name).ok();
+}
+
+std::optional<std::u16string> CodePages::decode(unsigned codePage, std::string_view bytes) {
+    codePage = resolved(codePage);
+    std::u16string text;
+    if (codePage == Utf8) {
+        // Never more units than bytes.
+        text.resize(bytes.size());
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+        text.resize(utf8ToUtf16<true>(in, bytes.size(), text.data(), text.size()));
+        return text;
+    }
+    const Converter* converter = converterOf(codePage);
+    if (!converter) return std::nullopt;
+    const bool done =
+        converter->library == Library::Icu ? icuDecode(*converter, bytes, text) : iconvDecode(*converter, bytes, text);
+    if (!done) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> CodePages::encode(unsigned codePage, std::u16string_view text, bool* lossy) {
+    if (lossy) *lossy = false;
+    codePage = resolved(codePage);
+    std::string bytes;
+    if (codePage == Utf8) {
+        // Never more than three bytes per unit: a pair's four bytes stand for two units.
+        bytes.resize(text.size() * 3);
+        auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+        bytes.resize(utf16ToUtf8<true>(text.data(), text.size(), out, bytes.size()));
+        return bytes;
+    }
+    const Converter* converter = converterOf(codePage);
+    if (!converter) return std::nullopt;
+    const bool done = converter->library == Library::Icu ? icuEncode(*converter, text, bytes, lossy)
+                                                         : iconvEncode(*converter, text, bytes, lossy);
+    if (!done) return std::nullopt;
+    return bytes;
+}
+
+// The sizing contract on top of the one-pass conversions. UTF-8 keeps its counting pass, so the
+// size alone costs no text.
 int CodePages::toWide(unsigned codePage, const char* bytes, int count, char16_t* output, int capacity) {
     if (!bytes || count == 0 || count < -1 || capacity < 0) return fail(EINVAL);
     const size_t length = count == -1 ? std::strlen(bytes) + 1 : static_cast<size_t>(count);
     if (capacity == 0) output = nullptr;
-    if (codePage == Ansi) codePage = ansiCodePage();
+    codePage = resolved(codePage);
 
     if (codePage == Utf8) {
         const auto* in = reinterpret_cast<const unsigned char*>(bytes);
         return sizeResult(output ? utf8ToUtf16<true>(in, length, output, static_cast<size_t>(capacity))
                                  : utf8ToUtf16<false>(in, length, nullptr, 0));
     }
-    Sink<char16_t> sink(output, static_cast<size_t>(capacity));
-    return iconvToWide(codePage, bytes, length, sink);
+    const std::optional<std::u16string> text = decode(codePage, std::string_view(bytes, length));
+    if (!text) return fail(EINVAL);
+    if (output) {
+        if (text->size() > static_cast<size_t>(capacity)) return fail(ERANGE);
+        std::memcpy(output, text->data(), text->size() * sizeof(char16_t));
+    }
+    return sizeResult(text->size());
 }
 
 int CodePages::fromWide(unsigned codePage, const char16_t* units, int count, char* output, int capacity,
@@ -455,13 +733,20 @@ int CodePages::fromWide(unsigned codePage, const char16_t* units, int count, cha
     if (!units || count == 0 || count < -1 || capacity < 0) return fail(EINVAL);
     const size_t length = count == -1 ? std::char_traits<char16_t>::length(units) + 1 : static_cast<size_t>(count);
     if (capacity == 0) output = nullptr;
-    if (codePage == Ansi) codePage = ansiCodePage();
+    codePage = resolved(codePage);
 
     if (codePage == Utf8) {
         auto* out = reinterpret_cast<unsigned char*>(output);
         return sizeResult(output ? utf16ToUtf8<true>(units, length, out, static_cast<size_t>(capacity))
                                  : utf16ToUtf8<false>(units, length, nullptr, 0));
     }
-    Sink<char> sink(output, static_cast<size_t>(capacity));
-    return iconvFromWide(codePage, units, length, sink, usedDefault);
+    bool lossy = false;
+    const std::optional<std::string> bytes = encode(codePage, std::u16string_view(units, length), &lossy);
+    if (!bytes) return fail(EINVAL);
+    if (output) {
+        if (bytes->size() > static_cast<size_t>(capacity)) return fail(ERANGE);
+        std::memcpy(output, bytes->data(), bytes->size());
+    }
+    if (usedDefault) *usedDefault = lossy;
+    return sizeResult(bytes->size());
 }

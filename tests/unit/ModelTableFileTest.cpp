@@ -8,7 +8,7 @@
 #include "tests/support/RecordingPrompts.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/TextConversions.h"
-#include "text/CodePages.h"
+#include "xml/CodePages.h"
 
 using namespace std::string_view_literals;
 
