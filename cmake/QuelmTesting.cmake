@@ -10,6 +10,10 @@ set(QUELM_FUZZ_RUNS 20000 CACHE STRING "Inputs each fuzz target tries under ctes
 # Cp<page> (EncodingCp936, ...) runs only in that process, with LC_ALL set to the page's locale.
 set(QUELM_CODE_PAGE_LOCALES "936=zh_CN.UTF-8")
 set(QUELM_DEFAULT_LOCALE C.UTF-8)
+# A user locale that differs from the system's: Wine takes the system locale (GetACP) from LC_CTYPE and
+# the user's, which threads start with (CP_THREAD_ACP), from LC_MESSAGES. A suite whose name ends in
+# UserLocale<page> runs in a process of its own with the system's 1252 and the user's <page>.
+set(QUELM_USER_LOCALES "936=zh_CN.UTF-8")
 
 set(quelm_run_windows_tests OFF)
 if(QUELM_RUN_TESTS AND WIN32 AND CMAKE_CROSSCOMPILING)
@@ -57,17 +61,22 @@ function(quelm_test_data_dir out)
     set(${out} "${dir}" PARENT_SCOPE)
 endfunction()
 
-# quelm_add_gtest_run(<target> <test-name> LOCALE <locale> [FILTER <gtest-filter>])
+# quelm_add_gtest_run(<target> <test-name> LOCALE <locale> [USER_LOCALE <locale>] [FILTER <gtest-filter>])
 # One ctest test that runs the whole GoogleTest executable once (or the part the filter selects)
-# with LC_ALL set. A failing case fails the test, and --output-on-failure shows the case's output.
+# with LC_ALL set, or with USER_LOCALE: LC_CTYPE set to LOCALE and LC_MESSAGES to USER_LOCALE. A
+# failing case fails the test, and --output-on-failure shows the case's output.
 function(quelm_add_gtest_run target test_name)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "LOCALE;FILTER" "")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "LOCALE;USER_LOCALE;FILTER" "")
     set(args "")
     if(arg_FILTER)
         set(args "--gtest_filter=${arg_FILTER}")
     endif()
     add_test(NAME ${test_name} COMMAND ${target} ${args} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set(environment "LC_ALL=${arg_LOCALE}" "GTEST_COLOR=no")
+    if(arg_USER_LOCALE)
+        set(environment "LC_ALL=" "LANG=${arg_LOCALE}" "LC_CTYPE=${arg_LOCALE}" "LC_MESSAGES=${arg_USER_LOCALE}"
+                        "GTEST_COLOR=no")
+    endif()
     if(QUELM_SANITIZE)
         list(APPEND environment "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1"
              "UBSAN_OPTIONS=print_stacktrace=1")
@@ -107,6 +116,15 @@ function(quelm_add_gtest_executable name folder)
         # "SuiteCp936/0.Case" (typed).
         set(suites "*Cp${page}.*:*Cp${page}/*")
         quelm_add_gtest_run(${name} ${name}.cp${page} LOCALE ${locale} FILTER "${suites}")
+        list(APPEND grouped "${suites}")
+    endforeach()
+    foreach(entry IN LISTS QUELM_USER_LOCALES)
+        string(REPLACE "=" ";" entry "${entry}")
+        list(GET entry 0 page)
+        list(GET entry 1 locale)
+        set(suites "*UserLocale${page}.*:*UserLocale${page}/*")
+        quelm_add_gtest_run(${name} ${name}.user${page} LOCALE ${QUELM_DEFAULT_LOCALE} USER_LOCALE ${locale}
+                            FILTER "${suites}")
         list(APPEND grouped "${suites}")
     endforeach()
     set(filter "")

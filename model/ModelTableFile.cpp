@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
+#include "text/Utf16.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -51,18 +54,14 @@ ReadWord readWord(std::u16string_view text, int base) {
     return {static_cast<uint16_t>(static_cast<uint64_t>(value)), at};
 }
 
-// Wide text to ANSI bytes in a fixed field: at most size - 1 bytes, the rest zero. Bytes, not
-// characters, are counted, so a cut may keep only the first byte of a double-byte character.
+// Wide text to bytes of the thread's ANSI code page (the user's, which may differ from the system's)
+// in a fixed field: at most size - 1 bytes, the rest zero. Bytes, not characters, are counted, so a
+// cut may keep only the first byte of a double-byte character.
 template <size_t Size>
 void copyAnsi(const std::u16string& text, char (&field)[Size]) {
     std::memset(field, 0, Size);
-    if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX)) return;
-    const int length = static_cast<int>(text.size());
-    const int needed = CodePages::fromWide(CodePages::Ansi, text.data(), length, nullptr, 0, nullptr);
-    if (needed <= 0) return;
-    std::vector<char> bytes(static_cast<size_t>(needed));
-    if (CodePages::fromWide(CodePages::Ansi, text.data(), length, bytes.data(), needed, nullptr) != needed) return;
-    std::memcpy(field, bytes.data(), std::min(bytes.size(), Size - 1));
+    const std::optional<std::string> bytes = CodePages::encode(CodePages::ThreadAnsi, text);
+    if (bytes) std::memcpy(field, bytes->data(), std::min(bytes->size(), Size - 1));
 }
 
 struct NumericField {
@@ -102,7 +101,7 @@ std::u16string valueMessage(std::u16string_view pattern, std::u16string_view mod
     if (name.size() > MessageNameLength) {
         size_t keep = MessageNameLength - 1;
         // Never half a surrogate pair.
-        if (name[keep - 1] >= 0xD800 && name[keep - 1] < 0xDC00) --keep;
+        if (isHighSurrogate(name[keep - 1])) --keep;
         name = name.substr(0, keep) + u"\u2026";
     }
     std::u16string message(pattern);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "xml/CodePages.h"
-#include "xml/XmlText.h"
+#include "text/Ascii.h"
+#include "text/CodePages.h"
 
 namespace {
 
@@ -49,15 +49,12 @@ int CodeWriter::FindModelById(int32_t id) {
 
 int CodeWriter::FindModelByName(const char16_t* name) {
     if (name != nullptr) {
-        const int length = static_cast<int>(std::char_traits<char16_t>::length(name));
+        // The slots hold their names in the thread's code page, so the text is converted to it too.
         // An empty text does not convert, so it never finds a model that has no name.
-        const int size = CodePages::fromWide(CodePages::Ansi, name, length, nullptr, 0, nullptr);
-        std::string bytes(static_cast<size_t>(size), '\0');
-        const bool converted =
-            size > 0 && CodePages::fromWide(CodePages::Ansi, name, length, bytes.data(), size, nullptr) == size;
-        for (int slot = 0; converted && slot < ModelTable::SlotCount; ++slot) {
+        const std::optional<std::string> bytes = CodePages::encode(CodePages::ThreadAnsi, name);
+        for (int slot = 0; bytes && !bytes->empty() && slot < ModelTable::SlotCount; ++slot) {
             const ST_MODEL_CODE& code = table.slots[static_cast<size_t>(slot)];
-            if (code.marker == ModelTable::LoadedModelMarker && bytes == code.name) return slot;
+            if (code.marker == ModelTable::LoadedModelMarker && *bytes == code.name) return slot;
         }
     }
     invalidDeviceId(nullptr);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "xml/XmlText.h"
+#include "text/Ascii.h"
 
 namespace {
 

@@ -2,21 +2,12 @@
 
 #include <algorithm>
 
-#include "xml/XmlText.h"
-
-namespace {
-
-bool containsIgnoringCase(std::u16string_view text, std::u16string_view fragment) {
-    return std::search(text.begin(), text.end(), fragment.begin(), fragment.end(),
-                       [](char16_t a, char16_t b) { return asciiLower(a) == asciiLower(b); }) != text.end();
-}
-
-}  // namespace
+#include "text/Ascii.h"
 
 bool CHidDevice::FindInterface(std::initializer_list<std::u16string_view> fragments) {
     return interfaces.findPath([&](const std::u16string& path) {
         return std::any_of(fragments.begin(), fragments.end(),
-                           [&](std::u16string_view fragment) { return containsIgnoringCase(path, fragment); });
+                           [&](std::u16string_view fragment) { return containsIgnoringAsciiCase(path, fragment); });
     });
 }
 

@@ -8,7 +8,7 @@ set -euo pipefail
 
 run_packages=(
     make cmake ninja-build g++
-    libbenchmark-dev libpugixml-dev
+    libbenchmark-dev libpugixml-dev libicu-dev
 )
 test_packages=(
     "${run_packages[@]}"

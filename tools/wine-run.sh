@@ -5,7 +5,9 @@
 #   tools/wine-run.sh PREFIX --init              only make sure the prefix exists
 #
 # LC_ALL picks the program's ANSI code page (zh_CN.UTF-8: 936); when the caller leaves it unset it
-# is C.UTF-8 (1252), whatever the machine's own locale. QUELM_WINE names the loader
+# is C.UTF-8 (1252), whatever the machine's own locale. A caller that sets LC_CTYPE or LC_MESSAGES
+# instead keeps them: Wine takes the system's code page from LC_CTYPE and the user's (the threads')
+# from LC_MESSAGES. QUELM_WINE names the loader
 # (default /usr/lib/wine/wine64); QUELM_WINEDEBUG overrides WINEDEBUG=-all when debugging.
 set -euo pipefail
 
@@ -20,7 +22,9 @@ wine=${QUELM_WINE:-/usr/lib/wine/wine64}
 wineserver=$(dirname "$wine")/wineserver
 export WINEPREFIX=$prefix
 export WINEDEBUG=${QUELM_WINEDEBUG:--all}
-export LC_ALL=${LC_ALL:-C.UTF-8}
+if [ -z "${LC_ALL:-}${LC_CTYPE:-}${LC_MESSAGES:-}" ]; then
+    export LC_ALL=C.UTF-8
+fi
 
 # The marker is written last, so a prefix left half-made by an interrupted run is made again. It
 # holds the version of the set-up below: a prefix made by an older set-up is made again too.

@@ -1,23 +1,16 @@
 #include "xml/DeclaredEncoding.h"
 
+#include "text/Ascii.h"
 #include "xml/AttributeSearch.h"
 #include "xml/XmlScanner.h"
-#include "xml/XmlText.h"
 
 namespace {
-
-bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k)
-        if (asciiLower(a[k]) != asciiLower(b[k])) return false;
-    return true;
-}
 
 // Reads the word at `from` with a case-blind scanner and compares it with `expected`.
 bool wordAtIs(const std::u16string& text, int32_t from, std::u16string_view expected) {
     XmlScanner scanner(text, from);
     scanWord(scanner);
-    return equalsIgnoringCase(wordText(scanner), expected);
+    return equalsIgnoringAsciiCase(wordText(scanner), expected);
 }
 
 std::u16string_view attributeOf(const std::u16string& text, const XmlToken& tag, std::u16string_view name) {
@@ -32,7 +25,7 @@ std::u16string charsetOf(std::u16string_view contentType) {
     const std::u16string value(contentType);
     XmlScanner scanner(value);
     while (scanWord(scanner)) {
-        if (!equalsIgnoringCase(wordText(scanner), u"charset")) continue;
+        if (!equalsIgnoringAsciiCase(wordText(scanner), u"charset")) continue;
         if (scanWord(scanner) && wordText(scanner) == u"=" && scanWord(scanner)) return wordText(scanner);
         break;
     }
@@ -56,7 +49,7 @@ std::u16string findDeclaredEncoding(const std::u16string& text) {
                     words.ignoreCase = true;
                     words.limit = token.start + token.length;
                     scanWord(words);
-                    if (equalsIgnoringCase(wordText(words), u"xml"))
+                    if (equalsIgnoringAsciiCase(wordText(words), u"xml"))
                         return std::u16string(findAttribute(words, u"encoding"));
                 }
                 break;
@@ -70,7 +63,7 @@ std::u16string findDeclaredEncoding(const std::u16string& text) {
                     if (!wordAtIs(text, token.start + 1, u"html")) return {};
                     insideHtml = true;
                 } else if (wordAtIs(text, token.start + 1, u"meta") &&
-                           equalsIgnoringCase(attributeOf(text, token, u"http-equiv"), u"Content-Type")) {
+                           equalsIgnoringAsciiCase(attributeOf(text, token, u"http-equiv"), u"Content-Type")) {
                     return charsetOf(attributeOf(text, token, u"content"));
                 }
                 break;

@@ -7,7 +7,9 @@
 #include <iterator>
 #include <string_view>
 
-#include "xml/CodePages.h"
+#include "text/Ascii.h"
+#include "text/CodePages.h"
+#include "text/Utf16.h"
 
 namespace {
 
@@ -323,12 +325,7 @@ int utf32ToUtf16(const unsigned char* in, int count, char16_t* output, int capac
     for (int k = 0; k < points; ++k) {
         const uint32_t v = uint32_t(in[4 * k]) | uint32_t(in[4 * k + 1]) << 8 | uint32_t(in[4 * k + 2]) << 16 |
                            uint32_t(in[4 * k + 3]) << 24;
-        if (v < 0x10000) {
-            output[o++] = char16_t(v);
-        } else {
-            output[o++] = char16_t(0xD800 | (((v - 0x10000) >> 10) & 0x3FF));
-            output[o++] = char16_t(0xDC00 | (v & 0x3FF));
-        }
+        o += putUtf16(v, output + o);
     }
     return o;
 }
@@ -336,7 +333,7 @@ int utf32ToUtf16(const unsigned char* in, int count, char16_t* output, int capac
 // UTF-16 to UTF-32 little-endian bytes. A surrogate is paired with whatever unit follows it; only at
 // the end or before a zero unit does it become '?'.
 int utf16ToUtf32(const char16_t* in, int count, unsigned char* output, int capacity) {
-    auto pairs = [&](int k) { return in[k] >= 0xD800 && in[k] <= 0xDFFF && k + 1 < count && in[k + 1] != 0; };
+    auto pairs = [&](int k) { return isSurrogate(in[k]) && k + 1 < count && in[k + 1] != 0; };
     int64_t points = 0;
     for (int k = 0; k < count; k += pairs(k) ? 2 : 1) ++points;
     if (points > INT_MAX / 4) return 0;
@@ -346,9 +343,9 @@ int utf16ToUtf32(const char16_t* in, int count, unsigned char* output, int capac
     int o = 0;
     for (int k = 0; k < count; ++k) {
         uint32_t v = in[k];
-        if (v >= 0xD800 && v <= 0xDFFF) {
+        if (isSurrogate(v)) {
             if (pairs(k)) {
-                v = (((v & 0x3FF) << 10) | (in[k + 1] & 0x3FF)) + 0x10000;
+                v = joinSurrogates(v, in[k + 1]);
                 ++k;
             } else {
                 v = u'?';
@@ -368,7 +365,7 @@ unsigned codePageOf(const std::u16string& name) {
     char16_t folded[MaxNameLength];
     size_t sum = 0;
     for (size_t i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i] >= u'A' && name[i] <= u'Z' ? char16_t(name[i] + (u'a' - u'A')) : name[i];
+        const char16_t c = asciiLower(name[i]);
         folded[i] = c;
         sum += c;
     }
@@ -411,6 +408,37 @@ int convert(Transcoder& transcoder, void* output) {
     }
     transcoder.capacity = result;
     return result;
+}
+
+std::optional<std::u16string> decodeFrom(const std::u16string& encoding, std::string_view bytes) {
+    const unsigned codePage = codePageOf(encoding);
+    if (bytes.size() > INT_MAX) return std::nullopt;
+    if (codePage != CodePages::Utf32) return CodePages::decode(codePage, bytes);
+    std::u16string text(bytes.size() / 4 * 2, u'\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    text.resize(static_cast<size_t>(utf32ToUtf16(in, static_cast<int>(bytes.size()), text.data(), int(text.size()))));
+    return text;
+}
+
+std::optional<std::string> encodeTo(const std::u16string& encoding, std::u16string_view text, bool* lossy) {
+    const unsigned codePage = codePageOf(encoding);
+    if (lossy) *lossy = false;
+    if (text.size() > INT_MAX / 4) return std::nullopt;
+    if (codePage != CodePages::Utf32)
+        return CodePages::encode(codePage, text, codePage == CodePages::Utf8 ? nullptr : lossy);
+    std::string bytes(text.size() * 4, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    bytes.resize(static_cast<size_t>(utf16ToUtf32(text.data(), static_cast<int>(text.size()), out, int(bytes.size()))));
+    return bytes;
+}
+
+std::u16string unavailableCodePageReport(const std::u16string& encoding) {
+    const unsigned codePage = codePageOf(encoding);
+    // UTF-16 is no byte encoding: no system converts it as one, so its failure says nothing new.
+    if (codePage == CodePages::Utf16 || codePage == CodePages::Utf16BigEndian || CodePages::isAvailable(codePage))
+        return {};
+    const unsigned number = codePage == CodePages::Ansi ? CodePages::ansiCodePage() : codePage;
+    return u"code page " + decimalText(number) + u" is not available on this system";
 }
 
 bool isUtf8(const unsigned char* bytes, size_t count) {

@@ -1,7 +1,9 @@
 // Encoding names, code pages and conversion between UTF-16 and a file's encoding.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Code page number for an encoding name; 0 (the ANSI code page) for an empty or unknown name.
 unsigned codePageOf(const std::u16string& name);
@@ -18,6 +20,15 @@ struct Transcoder {
 // Converts between UTF-16 and the other side's encoding; output null computes the size only.
 // Returns the output size (UTF-16 units or bytes), 0 on failure.
 int convert(Transcoder& transcoder, void* output);
+
+// The same conversions in one pass over the whole input, for whole files: nothing when the
+// conversion fails. lossy (may be null) as the transcoder's.
+std::optional<std::u16string> decodeFrom(const std::u16string& encoding, std::string_view bytes);
+std::optional<std::string> encodeTo(const std::u16string& encoding, std::u16string_view text, bool* lossy);
+
+// The report of a conversion that failed because the system has no converter for the encoding's
+// code page ("code page 10001 is not available on this system"); empty when it has one.
+std::u16string unavailableCodePageReport(const std::u16string& encoding);
 
 // True when the bytes up to the first zero byte (or count) form UTF-8 sequences.
 bool isUtf8(const unsigned char* bytes, size_t count);

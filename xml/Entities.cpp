@@ -1,6 +1,7 @@
 #include "xml/Entities.h"
 
-#include "xml/XmlText.h"
+#include "text/Ascii.h"
+#include "text/Utf16.h"
 
 namespace {
 
@@ -13,13 +14,6 @@ struct NamedEntity {
 
 constexpr size_t BucketCount = 130;
 constexpr size_t LongestReference = 9;  // units after '&' searched for the closing ';'
-
-bool equalsFolded(std::u16string_view stored, std::u16string_view written) {
-    if (stored.size() != written.size()) return false;
-    for (size_t k = 0; k < stored.size(); ++k)
-        if (asciiLower(stored[k]) != asciiLower(written[k])) return false;
-    return true;
-}
 
 char32_t numericValue(std::u16string_view digits) {
     unsigned base = 10;
@@ -40,15 +34,6 @@ char32_t numericValue(std::u16string_view digits) {
     return value > 0x10FFFF ? 0 : static_cast<char32_t>(value);
 }
 
-void appendCodePoint(std::u16string& out, char32_t value) {
-    if (value < 0x10000) {
-        out += static_cast<char16_t>(value);
-    } else {
-        out += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
-        out += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
-    }
-}
-
 }  // namespace
 
 char32_t namedEntityValue(std::u16string_view name) {
@@ -60,7 +45,7 @@ char32_t namedEntityValue(std::u16string_view name) {
     for (const NamedEntity* e = begin; e != end; ++e)
         if (e->name == name) return e->value;
     for (const NamedEntity* e = begin; e != end; ++e)
-        if (equalsFolded(e->name, name)) return e->value;
+        if (equalsIgnoringAsciiCase(e->name, name)) return e->value;
     return 0;
 }
 
@@ -90,7 +75,7 @@ void appendDecoded(std::u16string& out, std::u16string_view range) {
             out += u'&';
             continue;
         }
-        appendCodePoint(out, value);
+        appendUtf16(out, value);
         i = semicolon + 1;
     }
 }

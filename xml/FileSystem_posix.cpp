@@ -4,20 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 #include "xml/FileSystem.h"
 
 namespace {
 
-std::string utf8(const std::u16string& text) {
-    if (text.empty()) return {};
-    const int count = static_cast<int>(text.size());
-    std::string bytes(
-        static_cast<size_t>(CodePages::fromWide(CodePages::Utf8, text.data(), count, nullptr, 0, nullptr)), '\0');
-    if (!bytes.empty())
-        CodePages::fromWide(CodePages::Utf8, text.data(), count, bytes.data(), int(bytes.size()), nullptr);
-    return bytes;
-}
+std::string utf8(const std::u16string& text) { return CodePages::encode(CodePages::Utf8, text).value_or(""); }
 
 }  // namespace
 

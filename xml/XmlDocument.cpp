@@ -4,7 +4,7 @@
 
 #include "xml/OpenElementStack.h"
 #include "xml/XmlScanner.h"
-#include "xml/XmlText.h"
+#include "text/Ascii.h"
 
 XmlDocument::XmlDocument() {
     parse();

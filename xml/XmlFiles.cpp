@@ -3,13 +3,15 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
-#include "xml/CodePages.h"
+#include "text/Ascii.h"
+#include "text/CodePages.h"
 #include "xml/DeclaredEncoding.h"
 #include "xml/Encoding.h"
 #include "xml/FileSystem.h"
 #include "xml/XmlDocument.h"
-#include "xml/XmlText.h"
 
 namespace {
 
@@ -245,24 +247,18 @@ bool readText(DocumentFile& file, std::u16string& text) {
         }
         file.fileReport += u"(used UTF-8 detection) ";
     }
-    Transcoder transcoder;
-    transcoder.toEncoding = u"UTF-16";
-    transcoder.fromEncoding = namesWideEncoding(file.encoding) ? u"UTF-8" : file.encoding;
-    transcoder.data = bytes.get();
-    transcoder.count = static_cast<int>(file.unitCount);
-    const int size = file.unitCount > 0 ? convert(transcoder, nullptr) : 0;
-    if (size == 0 && file.unitCount > 0) {
+    // One pass into the text: no counting pass, no second decode.
+    const std::u16string from = namesWideEncoding(file.encoding) ? u"UTF-8" : file.encoding;
+    std::optional<std::u16string> decoded = decodeFrom(from, std::string_view(bytes.get(), size_t(file.unitCount)));
+    if (!decoded || (decoded->empty() && file.unitCount > 0)) {
         file.failWithSystemError();
+        if (const std::u16string unavailable = unavailableCodePageReport(from); !unavailable.empty())
+            file.fileReport = unavailable;
         if (file.fileReport.empty()) file.fileReport = u"Cannot convert from " + file.encoding;
         return false;
     }
-    text.resize(static_cast<size_t>(size));
-    transcoder.capacity = size;
-    if (size > 0 && convert(transcoder, text.data()) != size) {
-        text.clear();
-        return file.failWithSystemError();
-    }
-    file.fileReport += u"to " + decimalText(size) + u" wide chars ";
+    text = std::move(*decoded);
+    file.fileReport += u"to " + decimalText(static_cast<int64_t>(text.size())) + u" wide chars ";
     return true;
 }
 
@@ -284,26 +280,24 @@ bool writeRawData(DocumentFile& file, const void* data) {
 
 // A text converted into a file's 8-bit encoding.
 struct EncodedText {
-    std::unique_ptr<char[]> bytes;
+    std::string bytes;
     int size = 0;  // 0: the text converts to nothing; -1: the conversion failed
     bool lossy = false;
+    std::u16string unavailable;  // the report when the encoding's code page has no converter
 };
 
 // Declared UTF-32 is written as UTF-8, as a read takes a file without byte-order mark that
 // declares it (or UTF-16): zero bytes dropped, the rest decoded as UTF-8.
 EncodedText encodeText(const std::u16string& text, const std::u16string& encoding) {
     EncodedText encoded;
-    Transcoder transcoder;
-    transcoder.toEncoding = codePageOf(encoding) == CodePages::Utf32 ? u"UTF-8" : encoding;
-    transcoder.fromEncoding = u"UTF-16";
-    transcoder.data = text.data();
-    transcoder.count = static_cast<int>(text.size());
-    const int size = convert(transcoder, nullptr);
-    if (size == 0) return encoded;
-    encoded.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
-    transcoder.capacity = size;
-    encoded.size = convert(transcoder, encoded.bytes.get()) == size ? size : -1;
-    encoded.lossy = transcoder.lossy;
+    const std::u16string to = codePageOf(encoding) == CodePages::Utf32 ? u"UTF-8" : encoding;
+    std::optional<std::string> bytes = encodeTo(to, text, &encoded.lossy);
+    if (!bytes || bytes->size() > INT_MAX) {
+        encoded.unavailable = unavailableCodePageReport(to);
+        return encoded;
+    }
+    encoded.size = static_cast<int>(bytes->size());
+    encoded.bytes = std::move(*bytes);
     return encoded;
 }
 
@@ -314,22 +308,15 @@ unsigned readingCodePage(const std::u16string& encoding) {
 
 // The encoding a read of these bytes takes from their declaration; empty when it finds none.
 std::u16string declarationReadFrom(const EncodedText& encoded) {
-    return encoded.size > 0 ? declarationInHead(encoded.bytes.get(), static_cast<size_t>(encoded.size)) : u"";
+    return encoded.size > 0 ? declarationInHead(encoded.bytes.data(), static_cast<size_t>(encoded.size)) : u"";
 }
 
 // Whether a read that takes these bytes in the encoding gives back the text.
 bool decodesTo(const EncodedText& encoded, const std::u16string& encoding, const std::u16string& text) {
     if (encoded.size <= 0) return false;
-    Transcoder transcoder;
-    transcoder.toEncoding = u"UTF-16";
-    transcoder.fromEncoding = namesWideEncoding(encoding) ? u"UTF-8" : encoding;
-    transcoder.data = encoded.bytes.get();
-    transcoder.count = encoded.size;
-    const int size = convert(transcoder, nullptr);
-    if (size != static_cast<int>(text.size())) return false;
-    std::u16string back(static_cast<size_t>(size), u'\0');
-    transcoder.capacity = size;
-    return convert(transcoder, back.data()) == size && back == text;
+    const std::optional<std::u16string> back =
+        decodeFrom(namesWideEncoding(encoding) ? u"UTF-8" : encoding, encoded.bytes);
+    return back && *back == text;
 }
 
 // The encoding of a save without UTF-16 mark, and the text encoded in it. A declaration counts
@@ -379,6 +366,10 @@ bool writeText(DocumentFile& file, const std::u16string& text, const EncodedText
     }
 
     // A text that converts to nothing would leave an empty file in place of the document.
+    if (!encoded.unavailable.empty()) {
+        file.fileReport = encoded.unavailable;
+        return false;
+    }
     if (encoded.size == 0) {
         file.fileReport = u"Cannot convert the text to " + (file.encoding.empty() ? u"ANSI" : file.encoding);
         return false;
@@ -387,7 +378,7 @@ bool writeText(DocumentFile& file, const std::u16string& text, const EncodedText
     file.unitCount = encoded.size;
     std::u16string note = formatted("from wide length ", static_cast<int64_t>(text.size()));
     if (encoded.lossy) note += u"(chars lost in conversion!) ";
-    if (!writeRawData(file, encoded.bytes.get())) return false;
+    if (!writeRawData(file, encoded.bytes.data())) return false;
     file.fileReport += note;
     return true;
 }

@@ -1,6 +1,6 @@
 #include "xml/XmlScanner.h"
 
-#include "xml/XmlText.h"
+#include "text/Ascii.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -23,7 +23,7 @@
 #include "model/ModelTableFile.h"
 #include "tests/support/RecordingPrompts.h"
 #include "tests/support/TempDirectory.h"
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 #include "xml/XmlDocument.h"
 
 namespace {

@@ -41,7 +41,9 @@
 #include <vector>
 
 #include "tests/support/IndexInvariants.h"
-#include "xml/CodePages.h"
+#include "text/Ascii.h"
+#include "text/CodePages.h"
+#include "text/Utf16.h"
 #include "xml/DeclaredEncoding.h"
 #include "xml/Encoding.h"
 #include "xml/XmlDocument.h"
@@ -150,10 +152,10 @@ bool hasZeroUnit(std::u16string_view text) { return text.find(u'\0') != std::u16
 bool surrogatesPaired(std::u16string_view text) {
     for (size_t k = 0; k < text.size(); ++k) {
         const char16_t c = text[k];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (k + 1 >= text.size() || text[k + 1] < 0xDC00 || text[k + 1] > 0xDFFF) return false;
+        if (isHighSurrogate(c)) {
+            if (k + 1 >= text.size() || !isLowSurrogate(text[k + 1])) return false;
             ++k;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+        } else if (isLowSurrogate(c)) {
             return false;
         }
     }
@@ -757,21 +759,14 @@ void checkUtf8Reading(const XmlDocument& doc, const uint8_t* bytes, size_t size)
     // "UTF-8 length ...": read as UTF-8, declared or detected. (A declared name that only begins
     // with "utf-8 " is no name of UTF-8.)
     constexpr std::u16string_view utf8Report = u"UTF-8 LENGTH ";
-    const bool utf8 =
-        mark || (report.size() >= utf8Report.size() &&
-                 std::equal(utf8Report.begin(), utf8Report.end(), report.begin(), [](char16_t expected, char16_t a) {
-                     return (a >= u'a' && a <= u'z' ? a - 32 : a) == expected;
-                 }));
+    const bool utf8 = mark || (report.size() >= utf8Report.size() &&
+                               std::equal(utf8Report.begin(), utf8Report.end(), report.begin(),
+                                          [](char16_t expected, char16_t a) { return asciiUpper(a) == expected; }));
     if (!utf8 || (doc.docFlags & (FileUtf16LE | FileUtf16BE))) return;
     std::string kept(reinterpret_cast<const char*>(bytes) + (mark ? 3 : 0),
                      reinterpret_cast<const char*>(bytes) + size);
     kept.erase(std::remove(kept.begin(), kept.end(), '\0'), kept.end());
-    std::u16string expected(kept.size(), u'\0');
-    if (!kept.empty()) {
-        const int units = CodePages::toWide(CodePages::Utf8, kept.data(), static_cast<int>(kept.size()),
-                                            expected.data(), static_cast<int>(expected.size()));
-        expected.resize(static_cast<size_t>(units));
-    }
+    const std::u16string expected = CodePages::decode(CodePages::Utf8, kept).value_or(u"");
     FUZZ_CHECK(doc.text == expected, "read as '" + printable(doc.text, 200) + "', the bytes decode to '" +
                                          printable(expected, 200) + "'; report '" + printable(doc.report) + "'");
 }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 
 template <class Base>
 class InCodePage936 : public Base {

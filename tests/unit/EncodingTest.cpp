@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/CodePage936.h"
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 #include "xml/Encoding.h"
 
 using namespace std::literals;

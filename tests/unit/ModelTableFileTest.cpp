@@ -8,7 +8,8 @@
 #include "tests/support/RecordingPrompts.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/TextConversions.h"
-#include "xml/CodePages.h"
+#include "tests/support/UserLocale936.h"
+#include "text/CodePages.h"
 
 using namespace std::string_view_literals;
 
@@ -304,6 +305,27 @@ INSTANTIATE_TEST_SUITE_P(
             "n",
             "a\xCE\xDE\xCF\xDF\xCA\xF3\xB1\xEA\xCE\xDE\xCF\xDF\xCA\xF3\xB1\xEA\xCE\xDE\xCF\xDF\xCA\xF3\xB1\xEA"
             "\xCE\xDE\xCF\xDF\xCA"}),
+    [](const testing::TestParamInfo<TextFieldCase>& info) { return std::string(info.param.title); });
+
+// The fields take the thread's code page, the user's, not the system's: on a station whose user locale
+// is Chinese and whose system locale is not, the names are Chinese bytes, not question marks.
+class ModelTableFileUserLocale936 : public InUserLocale936<testing::TestWithParam<TextFieldCase>> {};
+
+TEST_P(ModelTableFileUserLocale936, FieldsAreInTheThreadsCodePage) {
+    const TextFieldCase& c = GetParam();
+    const LoadedTable loaded(table(std::string("<Device name='") + c.name + "' string='" + c.string + "'/>"));
+    ASSERT_EQ(loaded.table.modelCount(), 1);
+    EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).name)), hexOf(c.nameBytes));
+    EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).string)), hexOf(c.stringBytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ModelTableFileUserLocale936,
+    testing::Values(TextFieldCase{"chinese", "\xE6\x97\xA0\xE7\xBA\xBF\xE9\xBC\xA0\xE6\xA0\x87",
+                                  "\xE9\xBC\xA0\xE6\xA0\x87M2", "\xCE\xDE\xCF\xDF\xCA\xF3\xB1\xEA",
+                                  "\xCA\xF3\xB1\xEAM2"},
+                    // In 936 é has a code of its own where 1252 has E9; ß has none and is defaulted.
+                    TextFieldCase{"latin", "caf\xC3\xA9", "\xC3\x9F", "caf\xA8\xA6", "?"}),
     [](const testing::TestParamInfo<TextFieldCase>& info) { return std::string(info.param.title); });
 
 #ifndef _WIN32

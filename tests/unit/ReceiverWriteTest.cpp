@@ -6,11 +6,14 @@
 #include <cstring>
 #include <tuple>
 
+#include "model/ModelTableFile.h"
 #include "receiver/CodeWriter.h"
 #include "receiver/DriverChannel.h"
 #include "simulator/RecordingPacer.h"
 #include "simulator/SimulatedDriverIo.h"
 #include "tests/support/RecordingPrompts.h"
+#include "tests/support/TempDirectory.h"
+#include "tests/support/UserLocale936.h"
 
 namespace {
 
@@ -313,6 +316,39 @@ TEST_F(ReceiverBench, GroupQuestionNamesEveryId) {
     prompts.answers = {false};
     EXPECT_EQ(writer.WriteModelGroup(nullptr, ids.data(), 100), CodeWriter::Declined);
     EXPECT_EQ(events.front(), expected + "共用吗?  | none -> no");
+}
+
+// Where the user's locale differs from the system's, lookups convert with the thread's code page, as
+// the model table file filled the slots, so a Chinese list name finds its slot.
+class ReceiverBenchUserLocale936 : public InUserLocale936<ReceiverBench> {};
+
+TEST_F(ReceiverBenchUserLocale936, LookupsAndTheNameStringUseTheThreadsCodePage) {
+    // 无线鼠标 and 鼠标 in code page 936.
+    addModel(0x0100, 0xA1, "\xCE\xDE\xCF\xDF\xCA\xF3\xB1\xEA", "\xCA\xF3\xB1\xEA");
+    addModel(0x0200, 0xA1, "\xA8\xA6");  // é
+    EXPECT_EQ(writer.FindModelByName(u"\u65E0\u7EBF\u9F20\u6807"), 0);
+    EXPECT_EQ(writer.FindModelByName(u"\u00E9"), 1);
+    EXPECT_EQ(writer.FindModelByName(u"\u9F20\u6807"), -1);
+    EXPECT_EQ(events, std::vector<std::string>{"message: Warning |    Invalid Device ID   | none"});
+}
+
+TEST_F(ReceiverBenchUserLocale936, TheBlockCarriesTheNameStringInTheThreadsCodePage) {
+    TempDirectory dir;
+    // 鼠标 and 无线鼠标 in UTF-8.
+    dir.write(u"QuelmPair.xml",
+              "<?xml version='1.0' encoding='UTF-8'?><QuelmPair><Device name='\xE6\x97\xA0\xE7\xBA\xBF"
+              "\xE9\xBC\xA0\xE6\xA0\x87' id='0310' workmode='A1' newvid='1BCF' newpid='0501' "
+              "string='\xE9\xBC\xA0\xE6\xA0\x87'/></QuelmPair>");
+    LoadModelTable(dir.file(u"QuelmPair.xml"), table, prompts);
+    ASSERT_EQ(table.modelCount(), 1);
+    ASSERT_EQ(writer.FindModelByName(u"\u65E0\u7EBF\u9F20\u6807"), 0);
+    channel.Open();
+    ASSERT_EQ(writer.WriteModelCode(nullptr, 0x0310, IdentifierPair::New), CodeWriter::Written);
+    const std::vector<Register> expected = {{32, 10, 3}, {33, 0xCA, 0xF3}, {34, 0xB1, 0xEA}, {35, 0, 0}};
+    for (const auto& [address, first, second] : expected) {
+        EXPECT_EQ(registerValue(address, 0), first) << "register " << address;
+        EXPECT_EQ(registerValue(address, 1), second) << "register " << address;
+    }
 }
 
 TEST_F(ReceiverBench, SingleModelGroupIsASingleWriteWithTheNewPair) {

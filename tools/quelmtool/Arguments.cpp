@@ -1,6 +1,6 @@
 #include "tools/quelmtool/Arguments.h"
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
 
 std::optional<int64_t> numberArgument(std::u16string_view text, bool hexadecimal, int64_t low, int64_t high) {
     const bool negative = text.starts_with(u'-');

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "xml/CodePages.h"
+#include "text/CodePages.h"
+#include "text/Utf16.h"
 
 namespace {
 
@@ -30,19 +31,13 @@ void appendEscape(std::string& out, char16_t unit) {
     for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
 }
 
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u < 0xDC00; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u < 0xE000; }
-
 // Walks the text by code point; a lone surrogate is handed over as itself with `lone` set.
 template <typename Visit>
 void forEachCodePoint(const std::u16string& text, Visit visit) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i];
-        if (isHighSurrogate(u) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            visit(0x10000 + ((char32_t(u) - 0xD800) << 10) + (text[++i] - 0xDC00), false);
-        } else {
-            visit(u, isHighSurrogate(u) || isLowSurrogate(u));
-        }
+    for (size_t i = 0; i < text.size();) {
+        const CodePointAt point = codePointAt(text, i);
+        visit(point.value, isSurrogate(point.value));
+        i += point.units;
     }
 }
 
@@ -78,12 +73,7 @@ std::string escaped(const std::u16string& text) {
 
 std::string quoted(const std::u16string& text) { return "\"" + escaped(text) + "\""; }
 
-std::u16string utf16Of(const std::string& text) {
-    const int size = static_cast<int>(text.size());
-    std::u16string out(text.size(), u'\0');
-    out.resize(static_cast<size_t>(CodePages::toWide(CodePages::Utf8, text.data(), size, out.data(), size)));
-    return out;
-}
+std::u16string utf16Of(const std::string& text) { return CodePages::decode(CodePages::Utf8, text).value_or(u""); }
 
 void printLine(const std::string& line) {
     fwrite(line.data(), 1, line.size(), stdout);
