@@ -439,7 +439,10 @@ TEST(ModalLoopTest, EnterAndEscapeEndTheDialogWithOkAndCancelAndACloseWithCancel
         dialog.init = [&](TestDialog& self) {
             HWND target = item.message == WM_CLOSE ? self.handle() : GetDlgItem(self.handle(), 10);
             PostMessageW(target, item.message, item.key, 0);
+            // Comes after the key: ends a dialog that the key left open, which then fails below.
+            PostMessageW(self.handle(), WM_TEST_STEP, 0, 0);
         };
+        dialog.step = [](TestDialog& self) { self.endDialog(99); };
         EXPECT_EQ(dialog.runModal(), item.result) << item.message << " " << item.key;
         drainQueue();
     }

@@ -76,6 +76,23 @@ TEST(HandleOwnersTest, ADestroyedWindowIsCountedOnceThoughItsOwnerIsToldOfItDuri
     EXPECT_EQ(UniqueWindow::live(), before);
 }
 
+TEST(HandleOwnersTest, DeviceContextsAreGivenBackTheWayTheyCame) {
+    UniqueWindow window(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(window);
+    const long windowDcs = UniqueWindowDc::live(), createdDcs = UniqueCreatedDc::live();
+    UniqueWindowDc screen({window.get(), GetDC(window.get())});
+    UniqueCreatedDc memory(CreateCompatibleDC(screen.get().dc));
+    ASSERT_TRUE(screen && memory);
+    EXPECT_EQ(UniqueWindowDc::live(), windowDcs + 1);
+    EXPECT_EQ(UniqueCreatedDc::live(), createdDcs + 1);
+    HDC created = memory.get();
+    memory.reset();
+    EXPECT_EQ(GetObjectType(created), 0u);  // deleted, not merely released
+    screen.reset();
+    EXPECT_EQ(UniqueWindowDc::live(), windowDcs);
+    EXPECT_EQ(UniqueCreatedDc::live(), createdDcs);
+}
+
 TEST(HandleOwnersTest, GdiplusImagesAreCountedAndFreedBeforeShutDown) {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
