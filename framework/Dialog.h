@@ -8,6 +8,7 @@
 // The object binds itself to its window at WM_INITDIALOG, through the creation parameter, and from
 // then on receives the window's messages through a subclass procedure: a real window procedure,
 // so a hook answers a message by returning its result, and "the default" is the dialog manager's.
+// The window carries a property that leads back to the object (fromHandle).
 #pragma once
 
 #include <windows.h>
