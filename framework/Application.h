@@ -1,0 +1,50 @@
+// The program's application object: one per process, reachable from anywhere as current(). run()
+// calls the start-up hook, runs the main message loop if start-up asks for it, then calls the
+// shut-down hook, whose result is the process's exit code. A dialog-based program does its whole
+// work inside start() (its main dialog runs modally there) and answers false.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class Dialog;
+
+class Application {
+public:
+    // An empty program name is taken from the executable's file name, without its extension.
+    explicit Application(std::u16string programName = {});
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The application object alive now, or null.
+    static Application* current();
+
+    int run();
+
+    const std::u16string& programName() const { return name; }
+    // The window that owns modal dialogs and message boxes that are given no owner of their own.
+    void setMainWindow(Dialog* dialog) { mainDialog = dialog; }
+    Dialog* mainWindow() const { return mainDialog; }
+    // The top-level window to own a modal window that names none: the main window's, if it exists.
+    HWND defaultOwner() const;
+
+    // MessageBoxW captioned with the program name, owned by the main window's active popup (or by
+    // nothing before a window exists).
+    int messageBox(const std::u16string& text, UINT flags = MB_OK) const;
+
+protected:
+    // Start-up; true runs the main message loop.
+    virtual bool start() { return false; }
+    // Shut-down; returns the exit code. The base answers the WM_QUIT code of the main loop (0 when
+    // it did not run).
+    virtual int finish() { return quitCode; }
+
+private:
+    int runMessageLoop();
+
+    std::u16string name;
+    Dialog* mainDialog = nullptr;
+    int quitCode = 0;
+};
