@@ -24,7 +24,7 @@ export LC_ALL=${LC_ALL:-C.UTF-8}
 
 # The marker is written last, so a prefix left half-made by an interrupted run is made again. It
 # holds the version of the set-up below: a prefix made by an older set-up is made again too.
-setup_version=2
+setup_version=3
 ready=$prefix/.quelm-ready
 prefix_is_ready() { [ "$(cat "$ready" 2>/dev/null)" = "$setup_version" ]; }
 if ! prefix_is_ready; then
@@ -48,6 +48,9 @@ if ! prefix_is_ready; then
         # byte (5 for an access violation), and Wine still names the fault and its address.
         "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
             /v Debugger /t REG_SZ /d '' /f >/dev/null 9>&-
+        # Windows without a display: X where DISPLAY is set, Wine's null driver elsewhere, so tests
+        # that make windows run anywhere.
+        "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d x11,null /f >/dev/null 9>&-
         "$wineserver" -w 9>&-
         echo "$setup_version" >"$ready"
     fi
