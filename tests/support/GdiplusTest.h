@@ -13,10 +13,10 @@
 // shutdown between suites would leave dangling.
 class GdiplusTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(session()) << "GdiplusStartup failed"; }
+    void SetUp() override { ASSERT_TRUE(runningGdiplus()) << "GdiplusStartup failed"; }
 
 private:
-    static const UniqueGdiplusToken& session() {
+    static const UniqueGdiplusToken& runningGdiplus() {
         static const UniqueGdiplusToken token = [] {
             const Gdiplus::GdiplusStartupInput input;
             ULONG_PTR started = 0;
