@@ -15,7 +15,7 @@ test_packages=(
     libgtest-dev googletest
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-    wine64 xvfb xdotool imagemagick
+    wine64 fonts-wine xvfb xdotool imagemagick
     locales
     python3-pil fonts-noto-cjk
 )

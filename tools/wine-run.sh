@@ -62,6 +62,16 @@ if ! prefix_is_ready; then
     exec 9>&-
 fi
 
+# GDI+'s generic sans-serif family is Microsoft Sans Serif or else Tahoma, and Debian's Wine does not load
+# its own fonts (fonts-wine): without Tahoma in the prefix, text drawn in that family draws nothing.
+fonts=$prefix/drive_c/windows/Fonts
+if [ ! -e "$fonts/tahoma.ttf" ] && [ -e /usr/share/wine/fonts/tahoma.ttf ]; then
+    mkdir -p "$fonts"
+    # Copied beside, then renamed: a program starting meanwhile sees the whole file or none.
+    cp /usr/share/wine/fonts/tahoma.ttf "$fonts/tahoma.ttf.$$"
+    mv -f "$fonts/tahoma.ttf.$$" "$fonts/tahoma.ttf"
+fi
+
 if [ "$1" = "--init" ]; then
     exit 0
 fi
