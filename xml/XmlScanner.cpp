@@ -210,12 +210,13 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
                          beforePrevious == u'"'))
                         token.emptyElement = true;
                 } else if (terminator == Terminator::ProcessingEnd) {
-                    // Counted from the markup's own '<', so that the '?' or dashes that open it
-                    // never close it too, wherever it stands.
+                    // Counted from the markup's own '<', wherever it stands: what opens the
+                    // markup never closes it too ("<?>", "<!-->", "<!--->").
                     complete = i - markupStart > 2 && p[i - 1] == u'?';
                 } else {
+                    // The closing pair lies past the four units of "<!--" or "<![C".
                     const char16_t twice = terminator == Terminator::CommentEnd ? u'-' : u']';
-                    complete = i - markupStart > 3 && p[i - 1] == twice && p[i - 2] == twice;
+                    complete = i - markupStart >= 6 && p[i - 1] == twice && p[i - 2] == twice;
                 }
                 if (!complete) continue;
                 if (!inDoctype) {
