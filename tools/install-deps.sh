@@ -17,6 +17,8 @@ test_packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine64 xvfb xdotool imagemagick
     locales
+    # Real XML for the benchmarks' largest document (bench/README.md).
+    unicode-cldr-core
 )
 # Locales Wine tests select with LC_ALL, beside the always present C.UTF-8.
 test_locales=(zh_CN.UTF-8)
