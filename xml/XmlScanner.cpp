@@ -54,6 +54,35 @@ inline bool endsTagName(char16_t u) {
     return ((u <= u' ') & static_cast<bool>((BlanksAndZero >> (u & 63)) & 1)) | (u == u'/') | (u == u'>');
 }
 
+// First offset from j that ends a tag name. Eight units at a time while they lie before end
+// (p[end] is 0): every unit up to ' ' is a candidate, and a control character that is neither a
+// blank nor zero is passed over.
+inline int32_t skipName(const char16_t* p, int32_t j, int32_t end) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(u' ');
+    const __m128i slash = _mm_set1_epi16(u'/');
+    const __m128i greaterThan = _mm_set1_epi16(u'>');
+    const __m128i zero = _mm_setzero_si128();
+    while (j + 8 <= end) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(x, space), zero),
+                                         _mm_or_si128(_mm_cmpeq_epi16(x, slash), _mm_cmpeq_epi16(x, greaterThan)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask == 0) {
+            j += 8;
+            continue;
+        }
+        j += __builtin_ctz(static_cast<unsigned>(mask)) >> 1;
+        if (endsTagName(p[j])) return j;
+        ++j;
+    }
+#else
+    (void)end;
+#endif
+    while (!endsTagName(p[j])) ++j;
+    return j;
+}
+
 // Puts the last two units of the run [from, to) into the pair of previous characters, as
 // taking the run one unit at a time would.
 inline void shiftRun(const char16_t* p, int32_t from, int32_t to, int32_t& previous, int32_t& beforePrevious) {
@@ -231,7 +260,7 @@ private:
     // instruction's target); `i` is where reading goes on, `from` or one past it. Returns the
     // offset of the unit that ended the name, or of the text's end.
     int32_t readName(int32_t from, int32_t i) {
-        i = skipUntilUnit(p, i, endsTagName);
+        i = skipName(p, i, end);
         if (p[i] == 0) return i;
         if (kind == TokenKind::EndTag) {
             scanner.wordStart = from;
@@ -415,6 +444,12 @@ TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
     return kind;
 }
 
+void skipCharacterData(XmlScanner& scanner) {
+    const int32_t end = static_cast<int32_t>(scanner.text.size());
+    if (scanner.position < end)
+        scanner.position = skipUntil(scanner.text.data(), scanner.position, end, u'<', u'<', u'<');
+}
+
 bool scanWord(XmlScanner& scanner) {
     int32_t i = scanner.position;
     while (isBlank(scanner.at(i))) ++i;
@@ -434,9 +469,14 @@ bool scanWord(XmlScanner& scanner) {
     return true;
 }
 
-bool nameMatches(const XmlScanner& scanner, std::u16string_view name) {
-    const size_t length = static_cast<size_t>(scanner.wordEnd - scanner.wordStart + 1);
-    if (name.size() < length) return false;
+namespace {
+
+// The last word against a name of the same length.
+bool wordEquals(const XmlScanner& scanner, std::u16string_view name) {
+    const size_t length = name.size();
+    if (!scanner.ignoreCase && length > 0 && scanner.wordEnd < scanner.limit &&
+        static_cast<size_t>(scanner.wordEnd) < scanner.text.size())
+        return name == std::u16string_view(scanner.text).substr(static_cast<size_t>(scanner.wordStart), length);
     bool exact = !scanner.ignoreCase;
     for (size_t k = 0; k < length; ++k) {
         const char16_t w = scanner.at(scanner.wordStart + static_cast<int32_t>(k));
@@ -448,6 +488,14 @@ bool nameMatches(const XmlScanner& scanner, std::u16string_view name) {
         }
         if (exact || asciiLower(w) != asciiLower(n)) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool nameMatches(const XmlScanner& scanner, std::u16string_view name) {
+    const size_t length = static_cast<size_t>(scanner.wordEnd - scanner.wordStart + 1);
+    if (name.size() < length || !wordEquals(scanner, name.substr(0, length))) return false;
     if (name.size() == length) return true;
     const char16_t after = name[length];
     return after == u' ' || after == u'=' || after == u'/' || after == u'[' || after == u']';
