@@ -47,14 +47,22 @@ size_t utf8ToUtf16(const unsigned char* in, size_t count, char16_t* out, size_t 
     size_t o = 0;
     while (i < count) {
 #if defined(__SSE2__)
-        // 16 ASCII bytes at a time, widened by interleaving with zero bytes.
+        // 16 ASCII bytes at a time, widened by interleaving with zero bytes. A block that holds
+        // other bytes is widened too and only its ASCII beginning kept: the units after it are
+        // written again by what follows, and all 16 lie within the capacity.
         while (count - i >= 16 && (!Store || capacity - o >= 16)) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            if (_mm_movemask_epi8(bytes) != 0) break;
+            const int high = _mm_movemask_epi8(bytes);
             if constexpr (Store) {
                 const __m128i zero = _mm_setzero_si128();
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(bytes, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(bytes, zero));
+            }
+            if (high != 0) {
+                const size_t ascii = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+                i += ascii;
+                o += ascii;
+                break;
             }
             i += 16;
             o += 16;
@@ -71,41 +79,53 @@ size_t utf8ToUtf16(const unsigned char* in, size_t count, char16_t* out, size_t 
         }
         if (i == count) break;
 
-        const unsigned lead = in[i];
-        char32_t v = Replacement;
-        size_t used = 1;
-        if (lead < 0x80) {
-            v = lead;
-        } else if (lead >= 0xC2 && lead <= 0xF4) {  // C0, C1 and F5-FF never start a character
-            const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            // The second byte's range is what rules out overlongs, surrogates and values past U+10FFFF.
-            unsigned low = 0x80;
-            unsigned high = 0xBF;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-            if (i + 1 < count && in[i + 1] >= low && in[i + 1] <= high) {
+        // One character, then the next ones for as long as they are not ASCII (runs of text in
+        // other scripts), before the ASCII blocks are tried again.
+        do {
+            const unsigned lead = in[i];
+            char32_t v = Replacement;
+            size_t used = 1;
+            if (lead < 0x80) {
+                v = lead;
+            } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && count - i >= 3 &&
+                       ((in[i + 1] & 0xC0) | (in[i + 2] >> 6 << 8)) == 0x280) {
+                // Three bytes without the lead bytes whose second byte is restricted: most of the BMP.
+                v = (lead & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F);
+                used = 3;
+            } else if (lead >= 0xC2 && lead <= 0xDF && count - i >= 2 && (in[i + 1] & 0xC0) == 0x80) {
+                v = (lead & 0x1F) << 6 | (in[i + 1] & 0x3F);
                 used = 2;
-                while (used < length && i + used < count && (in[i + used] & 0xC0) == 0x80) ++used;
-                if (used == length) {
-                    v = lead & (0x7F >> length);
-                    for (size_t k = 1; k < length; ++k) v = v << 6 | (in[i + k] & 0x3F);
+            } else if (lead >= 0xC2 && lead <= 0xF4) {  // C0, C1 and F5-FF never start a character
+                const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                // The second byte's range is what rules out overlongs, surrogates and values past U+10FFFF.
+                unsigned low = 0x80;
+                unsigned high = 0xBF;
+                if (lead == 0xE0) low = 0xA0;
+                if (lead == 0xED) high = 0x9F;
+                if (lead == 0xF0) low = 0x90;
+                if (lead == 0xF4) high = 0x8F;
+                if (i + 1 < count && in[i + 1] >= low && in[i + 1] <= high) {
+                    used = 2;
+                    while (used < length && i + used < count && (in[i + used] & 0xC0) == 0x80) ++used;
+                    if (used == length) {
+                        v = lead & (0x7F >> length);
+                        for (size_t k = 1; k < length; ++k) v = v << 6 | (in[i + k] & 0x3F);
+                    }
                 }
             }
-        }
-        const size_t units = v < 0x10000 ? 1 : 2;
-        if constexpr (Store) {
-            if (capacity - o < units) return NoRoom;
-            if (units == 1) {
-                out[o] = static_cast<char16_t>(v);
-            } else {
-                out[o] = highSurrogateOf(v);
-                out[o + 1] = lowSurrogateOf(v);
+            const size_t units = v < 0x10000 ? 1 : 2;
+            if constexpr (Store) {
+                if (capacity - o < units) return NoRoom;
+                if (units == 1) {
+                    out[o] = static_cast<char16_t>(v);
+                } else {
+                    out[o] = highSurrogateOf(v);
+                    out[o + 1] = lowSurrogateOf(v);
+                }
             }
-        }
-        o += units;
-        i += used;
+            o += units;
+            i += used;
+        } while (i < count && in[i] >= 0x80);
     }
     return o;
 }

@@ -167,12 +167,13 @@ bool readRawData(DocumentFile& file, std::unique_ptr<Unit[]>& data) {
     return true;
 }
 
-// UTF-8 read in chunks and decoded into the text as it comes: no buffer of the whole file, no
-// counting pass and no zero-filled text before the decode.
+// UTF-8 read in chunks and decoded straight into the text as it comes: no buffer of the whole
+// file, no counting pass, no units buffer copied into the text. Each chunk's room in the text is
+// zero-filled just before the decode overwrites it, while it is still in the cache.
 bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
-    constexpr size_t Chunk = size_t(1) << 16;
+    // A small file takes a small buffer: at its start a process pays for every page it touches.
+    const size_t Chunk = static_cast<size_t>(std::min<int64_t>(file.byteCount, int64_t(1) << 16));
     auto bytes = std::make_unique_for_overwrite<char[]>(Chunk + 4);
-    auto units = std::make_unique_for_overwrite<char16_t[]>(Chunk + 4);
     text.clear();
     text.reserve(static_cast<size_t>(file.byteCount));
     int64_t left = file.byteCount;
@@ -203,10 +204,13 @@ bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
             }
         }
         if (complete > 0) {
-            const int made = CodePages::toWide(CodePages::Utf8, begin, static_cast<int>(complete), units.get(),
-                                               static_cast<int>(Chunk + 4));
+            // At most one unit per byte, and the bytes so far never exceed the reserved count.
+            const size_t before = text.size();
+            text.resize(before + complete);
+            const int made = CodePages::toWide(CodePages::Utf8, begin, static_cast<int>(complete), text.data() + before,
+                                               static_cast<int>(complete));
             if (made == 0) return file.failWithSystemError();
-            text.append(units.get(), static_cast<size_t>(made));
+            text.resize(before + static_cast<size_t>(made));
         }
         carried = n - complete;
         memmove(begin, begin + complete, carried);
