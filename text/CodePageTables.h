@@ -17,6 +17,10 @@ const Table* find(unsigned codePage);
 // The number of units the bytes decode to (never more than `count`); with output, written there,
 // which must have room for that number.
 size_t decode(const Table& table, const unsigned char* bytes, size_t count, char16_t* output);
+// Decodes into at most `room` units, never splitting a pair; returns the units written and gives the
+// bytes taken through `consumed`.
+size_t decodeSome(const Table& table, const unsigned char* bytes, size_t count, char16_t* output, size_t room,
+                  size_t* consumed);
 // The number of bytes the units encode to (never more than 2 * `count`); with output, written there,
 // which must have room for that number. usedDefault (may be null) is set when a unit had no byte of
 // its own.

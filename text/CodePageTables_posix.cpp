@@ -2,6 +2,7 @@
 // an encode one lookup per unit.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -138,16 +139,18 @@ size_t asciiRun(const unsigned char* in, size_t count, char16_t* out) {
     return i;
 }
 
+// Stops after `room` units, never inside a pair; `consumed` gets the bytes taken.
 template <bool Store>
-size_t decodeDoubleByte(const Table& table, const unsigned char* in, size_t count, char16_t* out) {
+size_t decodeDoubleByte(const Table& table, const unsigned char* in, size_t count, char16_t* out, size_t room,
+                        size_t* consumed) {
     size_t i = 0;
     size_t o = 0;
-    while (i < count) {
+    while (i < count && o < room) {
         if (table.asciiAsIs && in[i] < 0x80) {
-            const size_t run = asciiRun<Store>(in + i, count - i, out + o);
+            const size_t run = asciiRun<Store>(in + i, std::min(count - i, room - o), out + o);
             i += run;
             o += run;
-            if (i == count) break;
+            if (i == count || o == room) break;
         }
         const unsigned b = in[i];
         uint16_t unit;
@@ -162,6 +165,7 @@ size_t decodeDoubleByte(const Table& table, const unsigned char* in, size_t coun
         if constexpr (Store) out[o] = unit;
         ++o;
     }
+    if (consumed) *consumed = i;
     return o;
 }
 
@@ -169,11 +173,20 @@ size_t decodeDoubleByte(const Table& table, const unsigned char* in, size_t coun
 
 size_t decode(const Table& table, const unsigned char* bytes, size_t count, char16_t* output) {
     if (table.doubleByte)
-        return output ? decodeDoubleByte<true>(table, bytes, count, output)
-                      : decodeDoubleByte<false>(table, bytes, count, nullptr);
+        return output ? decodeDoubleByte<true>(table, bytes, count, output, SIZE_MAX, nullptr)
+                      : decodeDoubleByte<false>(table, bytes, count, nullptr, SIZE_MAX, nullptr);
     if (output)
         for (size_t k = 0; k < count; ++k) output[k] = table.single[bytes[k]];
     return count;
+}
+
+size_t decodeSome(const Table& table, const unsigned char* bytes, size_t count, char16_t* output, size_t room,
+                  size_t* consumed) {
+    if (table.doubleByte) return decodeDoubleByte<true>(table, bytes, count, output, room, consumed);
+    const size_t made = std::min(count, room);
+    for (size_t k = 0; k < made; ++k) output[k] = table.single[bytes[k]];
+    *consumed = made;
+    return made;
 }
 
 size_t encode(const Table& table, const char16_t* units, size_t count, unsigned char* output, bool* usedDefault) {

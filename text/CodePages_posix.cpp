@@ -3,6 +3,7 @@
 // double-byte, EUC, ISO-2022, GB18030, HZ, ISCII, UTF-7) glibc's iconv or ICU, all made to behave
 // like Windows' MultiByteToWideChar / WideCharToMultiByte with flags 0.
 #include <iconv.h>
+#include <sys/mman.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
@@ -522,6 +523,36 @@ bool icuEncode(const Converter& converter, std::u16string_view units, std::strin
     return U_SUCCESS(status);
 }
 
+// ---- tables ------------------------------------------------------------------------------------
+
+// A large decode's time goes to the first touches of its fresh text, one page fault per 4 KiB
+// (several microseconds each on a virtual machine), far more than to the decode. So the text is
+// reserved, never zero-filled: only the pages the units land on are touched, and the system is asked
+// for huge pages where it gives them on request. The units go through a small buffer that stays in
+// the cache.
+void decodeIntoFreshText(const CodePageTables::Table& table, std::string_view bytes, std::u16string& text) {
+    text.reserve(bytes.size());  // no byte makes more than one unit
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+    if (bytes.size() * sizeof(char16_t) >= 4 * HugePage) {
+        const auto start = reinterpret_cast<uintptr_t>(text.data());
+        const uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
+        const uintptr_t last = (start + bytes.size() * sizeof(char16_t)) & ~(HugePage - 1);
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t left = bytes.size();
+    char16_t chunk[8192];
+    while (left > 0) {
+        size_t consumed = 0;
+        const size_t made = CodePageTables::decodeSome(table, in, left, chunk, std::size(chunk), &consumed);
+        text.append(chunk, made);
+        in += consumed;
+        left -= consumed;
+    }
+}
+
 }  // namespace
 
 unsigned CodePages::ansiCodePage() { return ansiPage.load(std::memory_order_relaxed); }
@@ -555,9 +586,7 @@ std::optional<std::u16string> CodePages::decode(unsigned codePage, std::string_v
         return text;
     }
     if (const CodePageTables::Table* table = CodePageTables::find(codePage)) {
-        text.resize(bytes.size());
-        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-        text.resize(CodePageTables::decode(*table, in, bytes.size(), text.data()));
+        decodeIntoFreshText(*table, bytes, text);
         return text;
     }
     const Converter* converter = converterOf(codePage);
