@@ -5,8 +5,8 @@
 //
 // Windows converts these code pages unit by unit: a byte alone, or a lead byte and the byte after it
 // when that byte is not zero, is one UTF-16 unit, and a UTF-16 unit is one byte or one pair. The
-// program checks that model against the converters for every input it records and refuses to write
-// a table that the model would not reproduce.
+// program refuses to write a table when a byte or pair it records gives other than one unit, a unit
+// other than one byte or pair, or a used default character where the native rule would not see one.
 #include <windows.h>
 
 #include <algorithm>
