@@ -19,5 +19,7 @@ struct Transcoder {
 // Returns the output size (UTF-16 units or bytes), 0 on failure.
 int convert(Transcoder& transcoder, void* output);
 
-// True when the bytes up to the first zero byte (or count) form UTF-8 sequences.
+// True when the bytes up to the first zero byte (or count) are well-formed UTF-8: continuation
+// bytes 80-BF only, no overlong forms, no encoded surrogates, nothing past U+10FFFF, and never
+// C0, C1 or F5-FF as a lead byte.
 bool isUtf8(const unsigned char* bytes, size_t count);

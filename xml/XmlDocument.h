@@ -17,6 +17,9 @@ enum DocumentFileFlags : uint32_t {
     // writes UTF-8 again instead of the ANSI code page.
     FileUtf8Detected = 0x02,
     FileUtf8Bom = 0x04,
+    // Neither mark nor declaration, and bytes that are not UTF-8: read in the ANSI code page, and
+    // a save writes that again, even for a text that begins with '<'.
+    FileAnsiDetected = 0x08,
     FileReading = 0x10,
     FileWriting = 0x20,
     FileUtf16BE = 0x80,

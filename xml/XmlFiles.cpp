@@ -37,6 +37,7 @@ struct DocumentFile {
     int64_t unitCount = 0;
     std::u16string fileReport;
     std::u16string encoding;
+    bool startsWithTag = false;  // the file's first byte is '<'
 
     DocumentFile() = default;
     DocumentFile(const DocumentFile&) = delete;
@@ -51,6 +52,8 @@ struct DocumentFile {
         return closed;
     }
     bool bigEndian() const { return (flags & FileUtf16BE) != 0; }
+    bool read(void* data, size_t size) { return fread(data, 1, size, handle) == size; }
+    bool write(const void* data, size_t size) { return fwrite(data, 1, size, handle) == size; }
     bool failWithSystemError() {
         fileReport = FileSystem::systemErrorText();
         return false;
@@ -95,7 +98,7 @@ bool openForReading(DocumentFile& file, const std::u16string& path) {
     if (file.byteCount > 0) {
         unsigned char head[DeclarationSearchBytes];
         const size_t headLength = static_cast<size_t>(std::min<int64_t>(file.byteCount, sizeof head));
-        if (fread(head, 1, headLength, file.handle) != headLength) return file.failWithSystemError();
+        if (!file.read(head, headLength)) return file.failWithSystemError();
         file.unitSize = 1;
         for (const ByteOrderMark& mark : byteOrderMarks) {
             if (headLength < static_cast<size_t>(mark.length) || memcmp(head, mark.bytes, mark.length) != 0) continue;
@@ -108,7 +111,8 @@ bool openForReading(DocumentFile& file, const std::u16string& path) {
         }
         if (fseek(file.handle, markLength, SEEK_SET) != 0) return file.failWithSystemError();
         if (markLength == 0) file.encoding = declarationInHead(reinterpret_cast<const char*>(head), headLength);
-        if (file.encoding.empty() && head[0] == '<') file.encoding = u"UTF-8";
+        // Without mark or declaration the bytes decide, when the text is read.
+        file.startsWithTag = head[0] == '<';
     }
     if (!file.encoding.empty()) file.fileReport = file.encoding + (markLength ? u" BOM + " : u" ");
     return true;
@@ -121,8 +125,7 @@ bool openForWriting(DocumentFile& file, const std::u16string& path) {
     file.unitSize = 1;
     for (const ByteOrderMark& mark : byteOrderMarks) {
         if ((file.flags & mark.flag) == 0) continue;
-        if (fwrite(mark.bytes, 1, static_cast<size_t>(mark.length), file.handle) != static_cast<size_t>(mark.length))
-            return file.failWithSystemError();
+        if (!file.write(mark.bytes, static_cast<size_t>(mark.length))) return file.failWithSystemError();
         if (mark.length == 2) {
             file.unitSize = 2;
             file.encoding = mark.name;
@@ -140,7 +143,7 @@ bool readRawData(DocumentFile& file, std::unique_ptr<Unit[]>& data) {
     file.unitCount = file.byteCount / file.unitSize;
     data = std::make_unique_for_overwrite<Unit[]>(static_cast<size_t>(file.unitCount));
     const size_t bytes = static_cast<size_t>(file.unitCount) * sizeof(Unit);
-    if (fread(data.get(), 1, bytes, file.handle) != bytes) return file.failWithSystemError();
+    if (!file.read(data.get(), bytes)) return file.failWithSystemError();
     file.fileReport = formatted("length ", file.unitCount);
 
     Unit* const begin = data.get();
@@ -165,9 +168,13 @@ bool readRawData(DocumentFile& file, std::unique_ptr<Unit[]>& data) {
     return true;
 }
 
+enum class ChunkedRead { Done, Failed, NotUtf8 };
+
 // UTF-8 read in chunks and decoded into the text as it comes: no buffer of the whole file, no
-// counting pass and no zero-filled text before the decode.
-bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
+// counting pass and no zero-filled text before the decode. With detect, a file without mark or
+// declaration, the bytes are checked as they come and the read stops at the first that UTF-8
+// does not allow: the chunks meet where the decoder's do, so this is the check of the whole.
+ChunkedRead readUtf8InChunks(DocumentFile& file, std::u16string& text, bool detect) {
     constexpr size_t Chunk = size_t(1) << 16;
     auto bytes = std::make_unique_for_overwrite<char[]>(Chunk + 4);
     auto units = std::make_unique_for_overwrite<char16_t[]>(Chunk + 4);
@@ -179,7 +186,10 @@ bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
     while (left > 0) {
         const size_t wanted = static_cast<size_t>(std::min<int64_t>(left, Chunk));
         char* const begin = bytes.get();
-        if (fread(begin + carried, 1, wanted, file.handle) != wanted) return file.failWithSystemError();
+        if (!file.read(begin + carried, wanted)) {
+            file.failWithSystemError();
+            return ChunkedRead::Failed;
+        }
         left -= wanted;
         size_t n = carried + wanted;
         if (memchr(begin + carried, 0, wanted)) {
@@ -200,10 +210,14 @@ bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
                 }
             }
         }
+        if (detect && !isUtf8(reinterpret_cast<const unsigned char*>(begin), complete)) return ChunkedRead::NotUtf8;
         if (complete > 0) {
             const int made = CodePages::toWide(CodePages::Utf8, begin, static_cast<int>(complete), units.get(),
                                                static_cast<int>(Chunk + 4));
-            if (made == 0) return file.failWithSystemError();
+            if (made == 0) {
+                file.failWithSystemError();
+                return ChunkedRead::Failed;
+            }
             text.append(units.get(), static_cast<size_t>(made));
         }
         carried = n - complete;
@@ -212,8 +226,10 @@ bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
     file.unitCount = file.byteCount - zeros;
     file.fileReport = formatted("length ", file.byteCount);
     if (zeros > 0) file.fileReport += u"(" + decimalText(zeros) + u" nulls removed) ";
+    // A file that begins with '<' has always been taken as UTF-8 without a word about it.
+    if (detect && !file.startsWithTag) file.fileReport += u"(used UTF-8 detection) ";
     file.fileReport += u"to " + decimalText(static_cast<int64_t>(text.size())) + u" wide chars ";
-    return true;
+    return ChunkedRead::Done;
 }
 
 bool readText(DocumentFile& file, std::u16string& text) {
@@ -233,16 +249,30 @@ bool readText(DocumentFile& file, std::u16string& text) {
         return true;
     }
 
-    if (!file.encoding.empty() && !namesWideEncoding(file.encoding) && codePageOf(file.encoding) == CodePages::Utf8)
-        return readUtf8InChunks(file, text);
+    // Without mark or declaration a file is UTF-8 when its bytes are, whatever its first byte;
+    // otherwise it is in the ANSI code page.
+    const bool undeclared = file.encoding.empty();
+    if (undeclared || (!namesWideEncoding(file.encoding) && codePageOf(file.encoding) == CodePages::Utf8)) {
+        switch (readUtf8InChunks(file, text, undeclared)) {
+            case ChunkedRead::Done:
+                if (undeclared) {
+                    file.encoding = u"UTF-8";
+                    if (!file.startsWithTag) file.flags |= FileUtf8Detected;
+                }
+                return true;
+            case ChunkedRead::Failed: return false;
+            case ChunkedRead::NotUtf8:
+                text.clear();
+                // No mark was read, so the text starts at the file's first byte.
+                if (fseek(file.handle, 0, SEEK_SET) != 0) return file.failWithSystemError();
+                break;
+        }
+    }
 
     std::unique_ptr<char[]> bytes;
     if (!readRawData(file, bytes)) return false;
-    if (file.encoding.empty()) {
-        if (isUtf8(reinterpret_cast<const unsigned char*>(bytes.get()), static_cast<size_t>(file.unitCount))) {
-            file.encoding = u"UTF-8";
-            file.flags |= FileUtf8Detected;
-        }
+    if (undeclared) {
+        file.flags |= FileAnsiDetected;
         file.fileReport += u"(used UTF-8 detection) ";
     }
     Transcoder transcoder;
@@ -277,7 +307,7 @@ bool writeRawData(DocumentFile& file, const void* data) {
         file.fileReport += u"endian swap ";
     }
     const size_t bytes = static_cast<size_t>(file.unitCount) * static_cast<size_t>(file.unitSize);
-    if (fwrite(source, 1, bytes, file.handle) != bytes) return file.failWithSystemError();
+    if (!file.write(source, bytes)) return file.failWithSystemError();
     file.fileReport += formatted("length ", file.unitCount);
     return true;
 }
@@ -287,6 +317,7 @@ struct EncodedText {
     std::unique_ptr<char[]> bytes;
     int size = 0;  // 0: the text converts to nothing; -1: the conversion failed
     bool lossy = false;
+    std::u16string refusal;  // why these bytes must not be written, when they must not
 };
 
 // Declared UTF-32 is written as UTF-8, as a read takes a file without byte-order mark that
@@ -351,7 +382,9 @@ std::u16string encodingToWrite(uint32_t flags, const std::u16string& text, Encod
         if (encoded.size <= 0 || (!found.empty() && readingCodePage(found) == readingCodePage(declared)))
             return declared;
     }
-    const std::u16string undeclared = text[0] == u'<' || (flags & FileUtf8Detected) ? u"UTF-8" : u"";
+    // A file read in the ANSI code page is written in it again, whatever its first character.
+    const bool utf8 = !(flags & FileAnsiDetected) && (text[0] == u'<' || (flags & FileUtf8Detected));
+    const std::u16string undeclared = utf8 ? u"UTF-8" : u"";
     EncodedText plain = encodeText(text, undeclared);
     // An encoding that hides its own declaration (EBCDIC, UTF-7) while the plain bytes show it: a
     // read takes the plain bytes in the declared encoding, which gives the text back only where
@@ -364,6 +397,12 @@ std::u16string encodingToWrite(uint32_t flags, const std::u16string& text, Encod
         return declared;
     }
     encoded = std::move(plain);
+    // A read takes bytes without mark or declaration as UTF-8 wherever they are valid UTF-8: ANSI
+    // bytes that happen to be would come back as another text.
+    if (!utf8 && found.empty() && encoded.size > 0 &&
+        isUtf8(reinterpret_cast<const unsigned char*>(encoded.bytes.get()), static_cast<size_t>(encoded.size)) &&
+        !decodesTo(encoded, u"UTF-8", text))
+        encoded.refusal = u"Cannot write the text in ANSI: it would read back as UTF-8";
     return undeclared;
 }
 
@@ -384,6 +423,10 @@ bool writeText(DocumentFile& file, const std::u16string& text, const EncodedText
         return false;
     }
     if (encoded.size < 0) return file.failWithSystemError();
+    if (!encoded.refusal.empty()) {
+        file.fileReport = encoded.refusal;
+        return false;
+    }
     file.unitCount = encoded.size;
     std::u16string note = formatted("from wide length ", static_cast<int64_t>(text.size()));
     if (encoded.lossy) note += u"(chars lost in conversion!) ";

@@ -4,6 +4,7 @@
 
 #include "tests/support/TempDirectory.h"
 #include "tests/support/TextConversions.h"
+#include "xml/CodePages.h"
 #include "xml/DeclaredEncoding.h"
 #include "xml/XmlDocument.h"
 
@@ -56,29 +57,40 @@ const std::string htmlDocument =
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, LoadTable,
-    testing::Values(LoadCase{"utf8_mark", utf8Mark + "<r>\xC3\xA9</r>", "<r>\xC3\xA9</r>", FileUtf8Bom,
-                             "UTF-8 BOM + length 9 to 8 wide chars "},
-                    LoadCase{"utf16le_mark", "\xFF\xFE" + utf16Bytes(u"<r>\u4E2D</r>", false), "<r>\xE4\xB8\xAD</r>",
-                             FileUtf16LE, "UTF-16LE BOM + length 8 "},
-                    LoadCase{"utf16be_mark", "\xFE\xFF" + utf16Bytes(u"<r>\u4E2D\U0001F600</r>", true),
-                             "<r>\xE4\xB8\xAD\xF0\x9F\x98\x80</r>", FileUtf16BE,
-                             "UTF-16BE BOM + length 10 endian swap "},
-                    LoadCase{"declared_gb2312", gb2312Document,
-                             "<?xml version='1.0' encoding='gb2312'?><r>\xE4\xB8\xAD\xE6\x96\x87</r>", 0,
-                             "gb2312 length 50 to 48 wide chars "},
-                    LoadCase{"html_meta", htmlDocument,
-                             "<html><head><meta http-equiv='Content-Type' content='text/html; charset=gb2312'></head>"
-                             "<body>\xE4\xB8\xAD</body></html>",
-                             0, "gb2312 length 109 to 108 wide chars "},
-                    LoadCase{"undeclared_starts_with_tag", "<r>\xC3\xA9</r>", "<r>\xC3\xA9</r>", 0,
-                             "UTF-8 length 9 to 8 wide chars "},
-                    LoadCase{"detected_utf8", " <r>\xC3\xA9</r>", " <r>\xC3\xA9</r>", FileUtf8Detected,
-                             "UTF-8 length 10 (used UTF-8 detection) to 9 wide chars "},
-                    LoadCase{"detected_ansi", " <r>\xE9</r>", " <r>\xC3\xA9</r>", 0,
-                             "ANSI length 9 (used UTF-8 detection) to 9 wide chars "},
-                    LoadCase{"unknown_encoding_is_ansi", "<?xml version='1.0' encoding='x-bogus'?><r>\xE9</r>",
-                             "<?xml version='1.0' encoding='x-bogus'?><r>\xC3\xA9</r>", 0,
-                             "x-bogus length 48 to 48 wide chars "}),
+    testing::Values(
+        LoadCase{"utf8_mark", utf8Mark + "<r>\xC3\xA9</r>", "<r>\xC3\xA9</r>", FileUtf8Bom,
+                 "UTF-8 BOM + length 9 to 8 wide chars "},
+        LoadCase{"utf16le_mark", "\xFF\xFE" + utf16Bytes(u"<r>\u4E2D</r>", false), "<r>\xE4\xB8\xAD</r>", FileUtf16LE,
+                 "UTF-16LE BOM + length 8 "},
+        LoadCase{"utf16be_mark", "\xFE\xFF" + utf16Bytes(u"<r>\u4E2D\U0001F600</r>", true),
+                 "<r>\xE4\xB8\xAD\xF0\x9F\x98\x80</r>", FileUtf16BE, "UTF-16BE BOM + length 10 endian swap "},
+        LoadCase{"declared_gb2312", gb2312Document,
+                 "<?xml version='1.0' encoding='gb2312'?><r>\xE4\xB8\xAD\xE6\x96\x87</r>", 0,
+                 "gb2312 length 50 to 48 wide chars "},
+        LoadCase{"html_meta", htmlDocument,
+                 "<html><head><meta http-equiv='Content-Type' content='text/html; charset=gb2312'></head>"
+                 "<body>\xE4\xB8\xAD</body></html>",
+                 0, "gb2312 length 109 to 108 wide chars "},
+        LoadCase{"undeclared_starts_with_tag", "<r>\xC3\xA9</r>", "<r>\xC3\xA9</r>", 0,
+                 "UTF-8 length 9 to 8 wide chars "},
+        LoadCase{"detected_utf8", " <r>\xC3\xA9</r>", " <r>\xC3\xA9</r>", FileUtf8Detected,
+                 "UTF-8 length 10 (used UTF-8 detection) to 9 wide chars "},
+        LoadCase{"detected_ansi", " <r>\xE9</r>", " <r>\xC3\xA9</r>", FileAnsiDetected,
+                 "ANSI length 9 (used UTF-8 detection) to 9 wide chars "},
+        // A first '<' does not make the bytes UTF-8: they are looked at as any others.
+        LoadCase{"undeclared_tag_ansi", "<r>\xE9</r>", "<r>\xC3\xA9</r>", FileAnsiDetected,
+                 "ANSI length 8 (used UTF-8 detection) to 8 wide chars "},
+        // Invalid by UTF-8's rules, though every byte after a lead has its top bit set.
+        LoadCase{"undeclared_tag_overlong", "<r>\xC0\xAF</r>", "<r>\xC3\x80\xC2\xAF</r>", FileAnsiDetected,
+                 "ANSI length 9 (used UTF-8 detection) to 9 wide chars "},
+        LoadCase{"undeclared_tag_surrogate", "<r>\xED\xA0\xBD</r>", "<r>\xC3\xAD\xC2\xA0\xC2\xBD</r>", FileAnsiDetected,
+                 "ANSI length 10 (used UTF-8 detection) to 10 wide chars "},
+        LoadCase{"undeclared_tag_lead_after_lead", "<r>\xC3\xC3</r>", "<r>\xC3\x83\xC3\x83</r>", FileAnsiDetected,
+                 "ANSI length 9 (used UTF-8 detection) to 9 wide chars "},
+        LoadCase{"detected_ansi_past_u10ffff", " <r>\xF4\xA2\xA2\xA2</r>", " <r>\xC3\xB4\xC2\xA2\xC2\xA2\xC2\xA2</r>",
+                 FileAnsiDetected, "ANSI length 12 (used UTF-8 detection) to 12 wide chars "},
+        LoadCase{"unknown_encoding_is_ansi", "<?xml version='1.0' encoding='x-bogus'?><r>\xE9</r>",
+                 "<?xml version='1.0' encoding='x-bogus'?><r>\xC3\xA9</r>", 0, "x-bogus length 48 to 48 wide chars "}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.title); });
 
 std::string repeated(const std::string& piece, size_t times) {
@@ -130,6 +142,58 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"declared_utf32_after_blank",
                              " <?xml version='1.0' encoding='UTF-32LE'?><r>\xE4\xB8\xAD</r>", 0, "UTF-32LE"}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.title); });
+
+struct LargeFileCase {
+    const char* title;
+    size_t at;  // where `byte` replaces the byte there; npos: nowhere
+    char byte;
+};
+
+// Code page 1252 and Latin-1 agree on ASCII and on the bytes A0 to FF, all that these files hold.
+std::u16string latin1(const std::string& bytes) {
+    std::u16string text;
+    for (unsigned char b : bytes) text += static_cast<char16_t>(b);
+    return text;
+}
+
+class LargeUndeclaredFile : public testing::TestWithParam<LargeFileCase> {};
+
+// A file larger than one piece of reading, with a three-byte character across every 64 KiB
+// boundary, which must wait for its other bytes: it is UTF-8 only when all its bytes are, and one
+// byte that UTF-8 does not allow, wherever it stands, makes the whole file ANSI.
+TEST_P(LargeUndeclaredFile, IsUtf8OnlyWhenAllItsBytesAre) {
+    const LargeFileCase& c = GetParam();
+    std::string bytes = "<r>   ";
+    while (bytes.size() < 200000) bytes += "a\xE4\xB8\xAD";
+    bytes += "</r>";
+    ASSERT_EQ(bytes.substr(65535, 2), "\xE4\xB8");
+    const bool utf8 = c.at == std::string::npos;
+    if (!utf8) bytes[c.at] = c.byte;
+    TempDirectory dir;
+    dir.write(u"big.xml", bytes);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(dir.file(u"big.xml"))) << narrow(doc.report);
+    const std::u16string expected = utf8 ? widen(bytes) : latin1(bytes);
+    EXPECT_EQ(doc.text.size(), expected.size());
+    EXPECT_TRUE(doc.text == expected);
+    const std::string length = std::to_string(bytes.size()), units = std::to_string(expected.size());
+    EXPECT_EQ(narrow(doc.report),
+              utf8 ? "UTF-8 length " + length + " to " + units + " wide chars "
+                   : "ANSI length " + length + " (used UTF-8 detection) to " + units + " wide chars ");
+    EXPECT_EQ(doc.docFlags, utf8 ? 0u : uint32_t{FileAnsiDetected});
+    ASSERT_TRUE(doc.save(dir.file(u"big.xml"))) << narrow(doc.report);
+    EXPECT_TRUE(dir.read(u"big.xml") == bytes) << "saved back byte for byte";
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, LargeUndeclaredFile,
+                         testing::Values(LargeFileCase{"valid", std::string::npos, 0},
+                                         LargeFileCase{"bad_in_first_piece", 6, '\xF5'},
+                                         LargeFileCase{"lead_never_allowed_at_a_piece_end", 65535, '\xF5'},
+                                         LargeFileCase{"character_cut_after_a_piece_end", 65536, 'b'},
+                                         LargeFileCase{"bad_in_last_piece", 199998, '\xF5'}),
+                         [](const testing::TestParamInfo<LargeFileCase>& info) {
+                             return std::string(info.param.title);
+                         });
 
 TEST(ReadFile, ZeroUnitsAreDroppedAndCounted) {
     TempDirectory dir;
@@ -251,6 +315,32 @@ TEST(Save, EncodingThatHidesItsOwnDeclaration) {
         XmlDocument again;
         ASSERT_TRUE(again.load(dir.file(u"QuelmPair.xml"))) << c.edit;
         EXPECT_EQ(narrow(again.elementText(1)), c.saved ? c.edit : "5") << c.edit;
+        EXPECT_EQ(dir.fileCount(), 1u);
+    }
+}
+
+// A file read in the ANSI code page is written in it again; where those bytes would be taken as
+// UTF-8 by the next read (the edit took away the only ones that are not), the save refuses.
+TEST(Save, AnsiBytesThatWouldReadBackAsUtf8AreRefused) {
+    struct Case {
+        const char* original;
+        const char* saved;  // nullptr: refused, the file stays as it was
+    };
+    for (const Case& c :
+         {Case{" <x><r>\xC3\xA9</r><c>\xFF</c></x>", nullptr},
+          Case{" <x><r>a</r><c>\xFF</c></x>", " <x><r>a</r><c>1</c></x>"},
+          Case{" <x><r>\xC3\xA9</r><c>\xFF</c><d>\xFF</d></x>", " <x><r>\xC3\xA9</r><c>1</c><d>\xFF</d></x>"}}) {
+        TempDirectory dir;
+        dir.write(u"m.xml", c.original);
+        XmlDocument doc;
+        ASSERT_TRUE(doc.load(dir.file(u"m.xml"))) << narrow(doc.report);
+        ASSERT_EQ(doc.docFlags, uint32_t{FileAnsiDetected}) << c.original;
+        ASSERT_TRUE(doc.setElementText(3, u"1"));
+        EXPECT_EQ(doc.save(dir.file(u"m.xml")), c.saved != nullptr) << c.original << ": " << narrow(doc.report);
+        EXPECT_EQ(dir.read(u"m.xml"), c.saved ? c.saved : c.original);
+        if (!c.saved) {
+            EXPECT_EQ(doc.report, u"Cannot write the text in ANSI: it would read back as UTF-8");
+        }
         EXPECT_EQ(dir.fileCount(), 1u);
     }
 }
