@@ -320,12 +320,12 @@ struct EncodedText {
     std::u16string refusal;  // why these bytes must not be written, when they must not
 };
 
-// Declared UTF-32 is written as UTF-8, as a read takes a file without byte-order mark that
-// declares it (or UTF-16): zero bytes dropped, the rest decoded as UTF-8.
+// Declared UTF-16 or UTF-32 is written as UTF-8, as a read takes a file without byte-order mark
+// that declares it: zero bytes dropped, the rest decoded as UTF-8.
 EncodedText encodeText(const std::u16string& text, const std::u16string& encoding) {
     EncodedText encoded;
     Transcoder transcoder;
-    transcoder.toEncoding = codePageOf(encoding) == CodePages::Utf32 ? u"UTF-8" : encoding;
+    transcoder.toEncoding = namesWideEncoding(encoding) ? u"UTF-8" : encoding;
     transcoder.fromEncoding = u"UTF-16";
     transcoder.data = text.data();
     transcoder.count = static_cast<int>(text.size());

@@ -475,8 +475,7 @@ struct UnchangedSaveCase {
 class ModelTableFileSaveUnchanged : public testing::TestWithParam<UnchangedSaveCase> {};
 
 // The file keeps its bytes: no RFID to change, one that refuses a text, a file that does not
-// parse (not written at all), and one whose declared encoding cannot be written (the save fails
-// and the old file stays whole).
+// parse (not written at all).
 TEST_P(ModelTableFileSaveUnchanged, LeavesTheFileAsItWas) {
     const UnchangedSaveCase& c = GetParam();
     TempDirectory dir;
@@ -488,15 +487,35 @@ TEST_P(ModelTableFileSaveUnchanged, LeavesTheFileAsItWas) {
     EXPECT_EQ(dir.fileCount(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ModelTableFileSaveUnchanged,
-    testing::Values(UnchangedSaveCase{"no_counter", table("<Device name='a'/>")},
-                    UnchangedSaveCase{"counter_with_children", table("<RFID><v>5</v></RFID>")},
-                    UnchangedSaveCase{"nested_counter_only", table("<G><RFID>5</RFID></G>")},
-                    UnchangedSaveCase{"malformed", "<QuelmPair><RFID>5</RFID>"},
-                    UnchangedSaveCase{"unwritable_encoding",
-                                      "<?xml version='1.0' encoding='utf-16'?><QuelmPair><RFID>5</RFID></QuelmPair>"}),
-    [](const testing::TestParamInfo<UnchangedSaveCase>& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Files, ModelTableFileSaveUnchanged,
+                         testing::Values(UnchangedSaveCase{"no_counter", table("<Device name='a'/>")},
+                                         UnchangedSaveCase{"counter_with_children", table("<RFID><v>5</v></RFID>")},
+                                         UnchangedSaveCase{"nested_counter_only", table("<G><RFID>5</RFID></G>")},
+                                         UnchangedSaveCase{"malformed", "<QuelmPair><RFID>5</RFID>"}),
+                         [](const testing::TestParamInfo<UnchangedSaveCase>& info) {
+                             return std::string(info.param.title);
+                         });
+
+// A file without mark that declares a UTF-16 encoding is read as UTF-8: its counter goes back the
+// same way, or every start would begin again from the old one.
+TEST(ModelTableFileSave, DeclaredUtf16WithoutMarkKeepsItsCounter) {
+    for (const char* name : {"utf-16", "unicode", "unicodeFFFE"}) {
+        const std::string declaration = std::string("<?xml version='1.0' encoding='") + name + "'?>";
+        LoadedTable loaded(declaration + "<QuelmPair><Device name='\xE9\xBC\xA0'/><RFID>500</RFID></QuelmPair>");
+        ASSERT_EQ(loaded.table.rfidCounter, 500) << name;
+        loaded.table.AdvanceRfidCounter();
+        SaveRfidCounter(loaded.path(), loaded.table);
+        EXPECT_EQ(loaded.dir.read(u"QuelmPair.xml"),
+                  declaration + "<QuelmPair><Device name='\xE9\xBC\xA0'/><RFID>502</RFID></QuelmPair>")
+            << name;
+        ModelTable reloaded;
+        RecordingPrompts prompts;
+        LoadModelTable(loaded.path(), reloaded, prompts);
+        EXPECT_EQ(reloaded.rfidCounter, 502) << name;
+        ASSERT_EQ(reloaded.modelCount(), 1);
+        EXPECT_EQ(reloaded.modelList[0].name, u"\u9F20") << name;
+    }
+}
 
 TEST(ModelTableFileSave, MissingFileIsNotCreated) {
     TempDirectory dir;

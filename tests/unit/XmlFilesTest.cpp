@@ -131,16 +131,20 @@ TEST_P(SaveTable, SavedFileLoadsBackAsTheSameText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, SaveTable,
-    testing::Values(SaveCase{"declared_within_first_kilobyte", declaredAfterChinese(300, "gb2312"), 0, "gb2312"},
-                    // Inside the first 1024 units of the text, but past the first 1024 bytes in GBK.
-                    SaveCase{"declared_past_first_kilobyte", declaredAfterChinese(520, "gb2312"), 0, "UTF-8"},
-                    SaveCase{"declared_past_first_kilobyte_detected_utf8", " " + declaredAfterChinese(520, "gb2312"),
-                             FileUtf8Detected, "UTF-8"},
-                    // Without byte-order mark a read drops the zero bytes and decodes the rest as UTF-8.
-                    SaveCase{"declared_utf32", "<?xml version='1.0' encoding='UTF-32'?><r>\xE4\xB8\xAD</r>", 0,
-                             "UTF-32"},
-                    SaveCase{"declared_utf32_after_blank",
-                             " <?xml version='1.0' encoding='UTF-32LE'?><r>\xE4\xB8\xAD</r>", 0, "UTF-32LE"}),
+    testing::Values(
+        SaveCase{"declared_within_first_kilobyte", declaredAfterChinese(300, "gb2312"), 0, "gb2312"},
+        // Inside the first 1024 units of the text, but past the first 1024 bytes in GBK.
+        SaveCase{"declared_past_first_kilobyte", declaredAfterChinese(520, "gb2312"), 0, "UTF-8"},
+        SaveCase{"declared_past_first_kilobyte_detected_utf8", " " + declaredAfterChinese(520, "gb2312"),
+                 FileUtf8Detected, "UTF-8"},
+        // Without byte-order mark a read drops the zero bytes and decodes the rest as UTF-8.
+        SaveCase{"declared_utf32", "<?xml version='1.0' encoding='UTF-32'?><r>\xE4\xB8\xAD</r>", 0, "UTF-32"},
+        SaveCase{"declared_utf32_after_blank", " <?xml version='1.0' encoding='UTF-32LE'?><r>\xE4\xB8\xAD</r>", 0,
+                 "UTF-32LE"},
+        SaveCase{"declared_utf16", "<?xml version='1.0' encoding='utf-16'?><r>\xE4\xB8\xAD</r>", 0, "utf-16"},
+        SaveCase{"declared_unicode", "<?xml version='1.0' encoding='unicode'?><r>\xE4\xB8\xAD</r>", 0, "unicode"},
+        SaveCase{"declared_unicode_big_endian", "<?xml version='1.0' encoding='unicodeFFFE'?><r>\xE4\xB8\xAD</r>", 0,
+                 "unicodeFFFE"}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.title); });
 
 struct LargeFileCase {
@@ -283,18 +287,44 @@ TEST(Save, NotesCharactersTheCodePageCannotHold) {
     EXPECT_EQ(report, u"windows-1252 length 54 from wide length 54 (chars lost in conversion!) ");
 }
 
+// Declared UTF-16 without mark is read as UTF-8, so it is written so: a counter save must not fail.
+TEST(Save, DeclaredUtf16WithoutMarkIsWrittenAsUtf8) {
+    const std::string saved = "<r><n>\xE4\xB8\xAD</n><RFID>6</RFID></r>";  // one character of three bytes
+    for (const char* name : {"utf-16", "UTF-16", "unicode", "unicodeFFFE"}) {
+        TempDirectory dir;
+        const std::string declaration = std::string("<?xml version='1.0' encoding='") + name + "'?>";
+        dir.write(u"QuelmPair.xml", declaration + "<r><n>\xE4\xB8\xAD</n><RFID>5</RFID></r>");
+        XmlDocument doc;
+        ASSERT_TRUE(doc.load(dir.file(u"QuelmPair.xml"))) << name;
+        ASSERT_TRUE(doc.setElementText(3, u"6"));
+        ASSERT_TRUE(doc.save(dir.file(u"QuelmPair.xml"))) << name << ": " << narrow(doc.report);
+        const size_t bytes = declaration.size() + saved.size();
+        EXPECT_EQ(narrow(doc.report), std::string(name) + " length " + std::to_string(bytes) + " from wide length " +
+                                          std::to_string(bytes - 2) + " ");
+        EXPECT_EQ(dir.read(u"QuelmPair.xml"), declaration + saved) << name;
+        EXPECT_EQ(dir.fileCount(), 1u);
+    }
+}
+
+#ifndef _WIN32
+// Natively a code page without a converter: the text converts to nothing.
 TEST(Save, ConversionToNothingFailsAndKeepsTheOriginal) {
     TempDirectory dir;
-    const std::string original = "<?xml version='1.0' encoding='utf-16'?><r>5</r>";
+    const std::string original = " <r>\xE9</r>";
     dir.write(u"QuelmPair.xml", original);
     XmlDocument doc;
     ASSERT_TRUE(doc.load(dir.file(u"QuelmPair.xml")));
+    ASSERT_EQ(doc.docFlags, uint32_t{FileAnsiDetected});
     ASSERT_TRUE(doc.setElementText(1, u"6"));
+    const unsigned saved = CodePages::ansiCodePage();
+    CodePages::setAnsiCodePage(1);
     EXPECT_FALSE(doc.save(dir.file(u"QuelmPair.xml")));
+    CodePages::setAnsiCodePage(saved);
     EXPECT_EQ(dir.read(u"QuelmPair.xml"), original);
-    EXPECT_EQ(doc.report, u"utf-16 Cannot convert the text to utf-16");
+    EXPECT_EQ(doc.report, u"Cannot convert the text to ANSI");
     EXPECT_EQ(dir.fileCount(), 1u);
 }
+#endif
 
 // UTF-7 writes "<?xml" as "+ADw?xml": a read of its own bytes finds no declaration. Plain bytes
 // read in UTF-7 give the text back only while it has no '+'; otherwise the save must fail.
