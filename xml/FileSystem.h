@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "xml/FilePort.h"
+
 namespace FileSystem {
+
+// The system's files, through the functions below; what documents use unless told otherwise.
+FilePort& systemFiles();
 
 // Binary mode, no sharing restriction. Null on failure.
 FILE* openFile(const std::u16string& path, bool forWriting);

@@ -30,6 +30,8 @@ constexpr size_t DeclarationSearchBytes = 1024;
 
 // One read or one write of a document file.
 struct DocumentFile {
+    explicit DocumentFile(FilePort& port) : files(port) {}
+    FilePort& files;
     FILE* handle = nullptr;
     uint32_t flags = 0;
     int64_t byteCount = 0;
@@ -39,21 +41,20 @@ struct DocumentFile {
     std::u16string encoding;
     bool startsWithTag = false;  // the file's first byte is '<'
 
-    DocumentFile() = default;
     DocumentFile(const DocumentFile&) = delete;
     DocumentFile& operator=(const DocumentFile&) = delete;
     ~DocumentFile() { close(); }
 
     bool close() {
         if (!handle) return true;
-        const bool closed = fclose(handle) == 0;
+        const bool closed = files.closeFile(handle);
         handle = nullptr;
         flags &= ~(FileReading | FileWriting);
         return closed;
     }
     bool bigEndian() const { return (flags & FileUtf16BE) != 0; }
-    bool read(void* data, size_t size) { return fread(data, 1, size, handle) == size; }
-    bool write(const void* data, size_t size) { return fwrite(data, 1, size, handle) == size; }
+    bool read(void* data, size_t size) { return files.read(handle, data, size) == size; }
+    bool write(const void* data, size_t size) { return files.write(handle, data, size) == size; }
     bool failWithSystemError() {
         fileReport = FileSystem::systemErrorText();
         return false;
@@ -87,7 +88,7 @@ std::u16string declarationInHead(const char* bytes, size_t size) {
 
 bool openForReading(DocumentFile& file, const std::u16string& path) {
     file.fileReport.clear();
-    file.handle = FileSystem::openFile(path, false);
+    file.handle = file.files.openFile(path, false);
     if (!file.handle) return file.failWithSystemError();
 
     int markLength = 0;
@@ -120,7 +121,7 @@ bool openForReading(DocumentFile& file, const std::u16string& path) {
 
 bool openForWriting(DocumentFile& file, const std::u16string& path) {
     file.fileReport.clear();
-    file.handle = FileSystem::openFile(path, true);
+    file.handle = file.files.openFile(path, true);
     if (!file.handle) return file.failWithSystemError();
     file.unitSize = 1;
     for (const ByteOrderMark& mark : byteOrderMarks) {
@@ -438,8 +439,8 @@ bool writeText(DocumentFile& file, const std::u16string& text, const EncodedText
 }  // namespace
 
 bool XmlDocument::readDocumentFile(const std::u16string& path, std::u16string& text, std::u16string* report,
-                                   uint32_t* flags) {
-    DocumentFile file;
+                                   uint32_t* flags, FilePort& files) {
+    DocumentFile file(files);
     file.flags = (flags ? *flags : 0) | FileReading;
     bool ok = openForReading(file, path);
     std::u16string result = file.fileReport;
@@ -459,9 +460,9 @@ bool XmlDocument::readDocumentFile(const std::u16string& path, std::u16string& t
 // The document is written to a new file beside the target, which replaces the target only
 // once the whole text is on the disk: a failure leaves the old file as it was.
 bool XmlDocument::writeDocumentFile(const std::u16string& path, const std::u16string& text, std::u16string* report,
-                                    uint32_t* flags) {
+                                    uint32_t* flags, FilePort& files) {
     const std::u16string newFile = path + u".saving";
-    DocumentFile file;
+    DocumentFile file(files);
     file.flags = (flags ? *flags : 0) | FileWriting;
     bool ok = openForWriting(file, newFile);
     std::u16string result = file.fileReport;
@@ -472,20 +473,24 @@ bool XmlDocument::writeDocumentFile(const std::u16string& path, const std::u16st
             if (!file.encoding.empty()) result += file.encoding + u" ";
         }
         ok = writeText(file, text, encoded);
-        if (ok && !(FileSystem::flushToDisk(file.handle) && file.close())) ok = file.failWithSystemError();
+        if (ok && !(files.flushToDisk(file.handle) && file.close())) ok = file.failWithSystemError();
         file.close();
-        if (ok && !FileSystem::replaceFile(newFile, path)) ok = file.failWithSystemError();
+        if (ok && !files.replaceFile(newFile, path)) ok = file.failWithSystemError();
         result += file.fileReport;
         if (flags) *flags = file.flags;
     }
-    if (!ok) FileSystem::removeFile(newFile);
+    if (!ok) {
+        // Windows deletes no file that is still open.
+        file.close();
+        files.removeFile(newFile);
+    }
     if (report) *report = result;
     return ok;
 }
 
-bool XmlDocument::load(const std::u16string& path) {
+bool XmlDocument::load(const std::u16string& path, FilePort& files) {
     docFlags = 0;
-    if (!readDocumentFile(path, text, &report, &docFlags)) {
+    if (!readDocumentFile(path, text, &report, &docFlags, files)) {
         // The index must not keep offsets into the text that was replaced.
         clearIndex();
         return false;
@@ -493,4 +498,6 @@ bool XmlDocument::load(const std::u16string& path) {
     return parse();
 }
 
-bool XmlDocument::save(const std::u16string& path) { return writeDocumentFile(path, text, &report, &docFlags); }
+bool XmlDocument::save(const std::u16string& path, FilePort& files) {
+    return writeDocumentFile(path, text, &report, &docFlags, files);
+}

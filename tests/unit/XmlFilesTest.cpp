@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tests/support/FailingFiles.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/TextConversions.h"
 #include "xml/CodePages.h"
@@ -374,6 +375,110 @@ TEST(Save, AnsiBytesThatWouldReadBackAsUtf8AreRefused) {
         EXPECT_EQ(dir.fileCount(), 1u);
     }
 }
+
+// ---- saves and reads that fail part-way ---------------------------------------------------------
+
+std::string repeatedBytes(const std::string& piece, size_t times) {
+    std::string result;
+    for (size_t k = 0; k < times; ++k) result += piece;
+    return result;
+}
+
+// A model table of some kilobytes, so that a write can stop well inside it.
+const std::string gbkTable = gb2312Declaration + "<r><RFID>41</RFID><n>" + repeatedBytes("\xD6\xD0", 2000) + "</n></r>";
+const std::string utf16Table =
+    "\xFF\xFE" + utf16Bytes(u"<r><RFID>41</RFID><n>" + std::u16string(1000, u'\u4E2D') + u"</n></r>", false);
+
+struct FailedSaveCase {
+    const char* title;
+    const std::string* original;
+    FailingFiles::Step step;
+    SystemError::Code error;
+    size_t bytesBeforeFailing;
+    const char* reportBefore;  // the report's text before the system's message
+};
+
+class FailedSave : public testing::TestWithParam<FailedSaveCase> {};
+
+// Whatever step fails, the file keeps its old bytes, no new file is left beside it, the report
+// gives the system's reason, and the document keeps its edit for a later save.
+TEST_P(FailedSave, LeavesTheOriginalWholeAndTellsWhy) {
+    const FailedSaveCase& c = GetParam();
+    TempDirectory dir;
+    dir.write(u"QuelmPair.xml", *c.original);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(dir.file(u"QuelmPair.xml"))) << narrow(doc.report);
+    ASSERT_TRUE(doc.setElementText(2, u"43"));
+
+    FailingFiles files(c.step, c.error, c.bytesBeforeFailing);
+    EXPECT_FALSE(doc.save(dir.file(u"QuelmPair.xml"), files));
+    EXPECT_GE(files.failures, 1);
+    EXPECT_TRUE(dir.read(u"QuelmPair.xml") == *c.original) << "the original changed";
+    EXPECT_EQ(dir.fileCount(), 1u) << "a file is left beside the original";
+    const std::u16string reason = SystemError::text(c.error);
+    ASSERT_FALSE(reason.empty());
+    EXPECT_EQ(narrow(doc.report), c.reportBefore + narrow(reason));
+
+    EXPECT_EQ(doc.elementText(2), u"43");
+    ASSERT_TRUE(doc.save(dir.file(u"QuelmPair.xml"))) << narrow(doc.report);
+    XmlDocument again;
+    ASSERT_TRUE(again.load(dir.file(u"QuelmPair.xml")));
+    EXPECT_EQ(again.elementText(2), u"43");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailedSave,
+    testing::Values(
+        FailedSaveCase{"write_stops_part_way", &gbkTable, FailingFiles::Step::Write, SystemError::deviceFault, 1500,
+                       "gb2312 "},
+        FailedSaveCase{"disk_full_part_way", &gbkTable, FailingFiles::Step::Write, SystemError::diskFull, 3000,
+                       "gb2312 "},
+        FailedSaveCase{"disk_full_at_once", &gbkTable, FailingFiles::Step::Write, SystemError::diskFull, 0, "gb2312 "},
+        FailedSaveCase{"byte_order_mark_cut", &utf16Table, FailingFiles::Step::Write, SystemError::diskFull, 1, ""},
+        FailedSaveCase{"utf16_text_cut", &utf16Table, FailingFiles::Step::Write, SystemError::deviceFault, 101,
+                       "UTF-16LE BOM + "},
+        FailedSaveCase{"flush_fails", &gbkTable, FailingFiles::Step::Flush, SystemError::deviceFault, 0, "gb2312 "},
+        FailedSaveCase{"close_fails", &gbkTable, FailingFiles::Step::Close, SystemError::diskFull, 0, "gb2312 "},
+        FailedSaveCase{"replace_fails", &gbkTable, FailingFiles::Step::Replace, SystemError::inUse, 0, "gb2312 "},
+        FailedSaveCase{"utf16_replace_fails", &utf16Table, FailingFiles::Step::Replace, SystemError::accessDenied, 0,
+                       "UTF-16LE BOM + "},
+        FailedSaveCase{"new_file_not_created", &gbkTable, FailingFiles::Step::CreateNew, SystemError::accessDenied, 0,
+                       ""}),
+    [](const testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.title); });
+
+struct FailedReadCase {
+    const char* title;
+    std::string bytes;
+    size_t bytesBeforeFailing;
+    const char* reportBefore;
+};
+
+class FailedRead : public testing::TestWithParam<FailedReadCase> {};
+
+TEST_P(FailedRead, LoadsNothingAndTellsWhy) {
+    const FailedReadCase& c = GetParam();
+    TempDirectory dir;
+    dir.write(u"m.xml", c.bytes);
+    XmlDocument doc;
+    FailingFiles files(FailingFiles::Step::Read, SystemError::readFault, c.bytesBeforeFailing);
+    EXPECT_FALSE(doc.load(dir.file(u"m.xml"), files));
+    EXPECT_GE(files.failures, 1);
+    EXPECT_EQ(narrow(doc.report), c.reportBefore + narrow(SystemError::text(SystemError::readFault)));
+    EXPECT_EQ(doc.text, u"");
+    EXPECT_FALSE(doc.findNext(nullptr));
+}
+
+const std::string largeUtf8 = "<r>" + repeatedBytes("<a>\xE4\xB8\xAD</a>", 20000) + "</r>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailedRead,
+    testing::Values(FailedReadCase{"in_the_head", gbkTable, 10, ""},
+                    FailedReadCase{"after_the_head", gbkTable, 1024 + 100, "gb2312 "},
+                    FailedReadCase{"utf16_after_the_head", utf16Table, 1024 + 100, "UTF-16LE BOM + "},
+                    FailedReadCase{"undeclared_in_a_later_piece", largeUtf8, 1024 + 70000, "ANSI "},
+                    FailedReadCase{"declared_utf8_in_a_later_piece",
+                                   "<?xml version='1.0' encoding='utf-8'?>" + largeUtf8, 1024 + 70000, "utf-8 "}),
+    [](const testing::TestParamInfo<FailedReadCase>& info) { return std::string(info.param.title); });
 
 TEST(Save, UnwritableTargetFailsWithTheSystemMessage) {
     TempDirectory dir;
