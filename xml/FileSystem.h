@@ -16,7 +16,9 @@ FilePort& systemFiles();
 FILE* openFile(const std::u16string& path, bool forWriting);
 // Flushes the stream's buffers and the system's to the disk.
 bool flushToDisk(FILE* file);
-// Replaces target by source in one step (the target may exist); false leaves both as they were.
+// Replaces target by source in one step (the target may exist), source taking target's mode
+// (natively) or attributes (Windows) first; false leaves both as they were. A read-only target is
+// refused with "access denied" by this function itself, since the system lets root replace it.
 bool replaceFile(const std::u16string& source, const std::u16string& target);
 void removeFile(const std::u16string& path);
 // The system's message for the calling thread's last error, cut at its first line break;

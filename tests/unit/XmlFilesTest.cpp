@@ -480,6 +480,42 @@ INSTANTIATE_TEST_SUITE_P(
                                    "<?xml version='1.0' encoding='utf-8'?>" + largeUtf8, 1024 + 70000, "utf-8 "}),
     [](const testing::TestParamInfo<FailedReadCase>& info) { return std::string(info.param.title); });
 
+// A read-only model table is not replaced behind its owner's back, not even by root: the save
+// fails, the file keeps its bytes and its mode, and the report says why.
+TEST(Save, ReadOnlyFileIsRefusedAndStaysWhole) {
+    TempDirectory dir;
+    dir.write(u"QuelmPair.xml", gbkTable);
+    const std::filesystem::path path = dir.path(u"QuelmPair.xml");
+    const auto writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                          std::filesystem::perms::others_write;
+    std::filesystem::permissions(path, writable, std::filesystem::perm_options::remove);
+    const std::filesystem::perms readOnly = std::filesystem::status(path).permissions();
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(dir.file(u"QuelmPair.xml")));
+    ASSERT_TRUE(doc.setElementText(2, u"43"));
+
+    EXPECT_FALSE(doc.save(dir.file(u"QuelmPair.xml")));
+    EXPECT_EQ(narrow(doc.report), "gb2312 " + narrow(SystemError::text(SystemError::accessDenied)));
+    EXPECT_TRUE(dir.read(u"QuelmPair.xml") == gbkTable);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), readOnly);
+    EXPECT_EQ(dir.fileCount(), 1u);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+#ifndef _WIN32
+TEST(Save, KeepsTheFilesMode) {
+    TempDirectory dir;
+    dir.write(u"QuelmPair.xml", gbkTable);
+    const std::filesystem::path path = dir.path(u"QuelmPair.xml");
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(dir.file(u"QuelmPair.xml")));
+    ASSERT_TRUE(doc.setElementText(2, u"43"));
+    ASSERT_TRUE(doc.save(dir.file(u"QuelmPair.xml"))) << narrow(doc.report);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+}
+#endif
+
 TEST(Save, UnwritableTargetFailsWithTheSystemMessage) {
     TempDirectory dir;
     XmlDocument doc;
