@@ -99,6 +99,13 @@ int32_t counterElement(XmlDocument& doc) {
 
 }  // namespace
 
+size_t ansiByteCount(std::u16string_view text) {
+    if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX)) return 0;
+    const int bytes =
+        CodePages::fromWide(CodePages::Ansi, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr);
+    return bytes > 0 ? static_cast<size_t>(bytes) : 0;
+}
+
 HexWord readHexWord(std::u16string_view text) {
     const ReadWord read = readWord(text, 16);
     return {read.value, read.end == text.size()};

@@ -31,6 +31,12 @@ struct CounterSaveResult {
 // No message.
 [[nodiscard]] CounterSaveResult SaveRfidCounter(const std::u16string& path, const ModelTable& table);
 
+// A slot keeps this many bytes of a model's name; a lookup compares the whole listed name's bytes
+// in the ANSI code page with them, so a name with more bytes than this is found by no lookup.
+inline constexpr size_t SlotNameBytes = sizeof(ST_MODEL_CODE::name) - 1;
+// The number of bytes of the text in the thread's ANSI code page; 0 when it does not convert.
+size_t ansiByteCount(std::u16string_view text);
+
 struct HexWord {
     uint16_t value;
     bool wholeText;  // false when the conversion stopped before the end of the text

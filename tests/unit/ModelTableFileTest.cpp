@@ -257,6 +257,8 @@ TEST_P(ModelTableFileText, CutsAtTheFieldsByteLimit) {
     EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).name)), hexOf(c.nameBytes));
     EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).string)), hexOf(c.stringBytes));
     EXPECT_EQ(narrow(loaded.table.modelList[0].name), c.name) << "the list keeps the whole name";
+    const size_t bytes = ansiByteCount(loaded.table.modelList[0].name);
+    EXPECT_EQ(bytes <= SlotNameBytes, bytes == fieldBytes(loaded.slot(0).name).size()) << "findable when whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,6 +288,8 @@ TEST_P(ModelTableFileCp936, CutsBytesEvenInsideADoubleByteCharacter) {
     EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).name)), hexOf(c.nameBytes));
     EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).string)), hexOf(c.stringBytes));
     EXPECT_EQ(narrow(loaded.table.modelList[0].name), c.name);
+    const size_t bytes = ansiByteCount(loaded.table.modelList[0].name);
+    EXPECT_EQ(bytes <= SlotNameBytes, bytes == fieldBytes(loaded.slot(0).name).size()) << "findable when whole";
 }
 
 // 无线鼠标 is CE DE CF DF CA F3 B1 EA in code page 936.
