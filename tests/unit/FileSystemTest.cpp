@@ -131,6 +131,9 @@ TEST(FileSystem, ReplaceFileRefusesAReadOnlyTarget) {
     ASSERT_TRUE(writeThroughPort(source, "new"));
     const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     fs::permissions(dir.path(u"r.xml"), writable, fs::perm_options::remove);
+#ifdef _WIN32
+    ASSERT_TRUE(GetFileAttributesW(reinterpret_cast<const wchar_t*>(target.c_str())) & FILE_ATTRIBUTE_READONLY);
+#endif
 
     EXPECT_FALSE(FileSystem::replaceFile(source, target));
     const std::u16string reason = FileSystem::systemErrorText();
