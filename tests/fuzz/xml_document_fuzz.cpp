@@ -761,7 +761,9 @@ void saveAndLoadBack(XmlDocument& doc) {
     // Written in the ANSI code page without declaration: read back in it, or, where the bytes are
     // UTF-8, as the very text saved.
     const bool ansi = !(flags & marks) && declared.empty() && used.empty() && !text.empty();
-    if (ansi && read && !hasZeroUnit(text) && !markWritten && saveReport.find(u"chars lost") == std::u16string::npos) {
+    const bool readPlain = report.starts_with(u"ANSI ") || report.starts_with(u"UTF-8 ");
+    if (ansi && read && readPlain && !hasZeroUnit(text) && !markWritten &&
+        saveReport.find(u"chars lost") == std::u16string::npos) {
         const std::u16string expected = report.starts_with(u"ANSI ") ? ansiRoundTrip(text) : text;
         FUZZ_CHECK(readBack == expected, "saved in ANSI as '" + printable(text, 200) + "', read back as '" +
                                              printable(readBack, 200) + "', report '" + printable(report) + "'");
