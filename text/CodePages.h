@@ -36,6 +36,11 @@ std::optional<std::u16string> decode(unsigned codePage, std::string_view bytes);
 // UTF-7, ISO-2022, GB18030, ...). A lone surrogate becomes U+FFFD in UTF-8.
 std::optional<std::string> encode(unsigned codePage, std::u16string_view text, bool* lossy = nullptr);
 
+// Room for a decode of up to units UTF-16 units into an empty text, without touching it: a large
+// decode's time goes mostly to the first touch of each fresh page, so where the system gives huge
+// pages on request the room is asked for in them.
+void reserveForDecode(std::u16string& text, size_t units);
+
 // The system functions' own contract, for callers that size their output themselves. toWide is
 // MultiByteToWideChar with flags 0: with output null (or capacity 0) only the size is computed;
 // output that does not fit fails. Returns the number of UTF-16 units, 0 on failure (the reason

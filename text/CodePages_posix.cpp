@@ -547,20 +547,10 @@ bool icuEncode(const Converter& converter, std::u16string_view units, std::strin
 
 // A large decode's time goes to the first touches of its fresh text, one page fault per 4 KiB
 // (several microseconds each on a virtual machine), far more than to the decode. So the text is
-// reserved, never zero-filled: only the pages the units land on are touched, and the system is asked
-// for huge pages where it gives them on request. The units go through a small buffer that stays in
-// the cache.
+// reserved, never zero-filled: only the pages the units land on are touched. The units go through a
+// small buffer that stays in the cache.
 void decodeIntoFreshText(const CodePageTables::Table& table, std::string_view bytes, std::u16string& text) {
-    text.reserve(bytes.size());  // no byte makes more than one unit
-#if defined(MADV_HUGEPAGE)
-    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
-    if (bytes.size() * sizeof(char16_t) >= 4 * HugePage) {
-        const auto start = reinterpret_cast<uintptr_t>(text.data());
-        const uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
-        const uintptr_t last = (start + bytes.size() * sizeof(char16_t)) & ~(HugePage - 1);
-        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-#endif
+    CodePages::reserveForDecode(text, bytes.size());  // no byte makes more than one unit
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t left = bytes.size();
     char16_t chunk[8192];
@@ -574,6 +564,19 @@ void decodeIntoFreshText(const CodePageTables::Table& table, std::string_view by
 }
 
 }  // namespace
+
+void CodePages::reserveForDecode(std::u16string& text, size_t units) {
+    text.reserve(units);
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+    if (units * sizeof(char16_t) >= 4 * HugePage) {
+        const auto start = reinterpret_cast<uintptr_t>(text.data());
+        const uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
+        const uintptr_t last = (start + units * sizeof(char16_t)) & ~(HugePage - 1);
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+}
 
 unsigned CodePages::ansiCodePage() { return ansiPage.load(std::memory_order_relaxed); }
 

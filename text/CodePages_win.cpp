@@ -28,6 +28,9 @@ bool reportsDefaultChar(unsigned codePage) {
 
 }  // namespace
 
+// Windows gives large pages only to processes holding a privilege; plain room it is.
+void CodePages::reserveForDecode(std::u16string& text, size_t units) { text.reserve(units); }
+
 unsigned CodePages::ansiCodePage() { return GetACP(); }
 
 // What CP_THREAD_ACP stands for: the thread locale's ANSI code page, which follows the user's locale

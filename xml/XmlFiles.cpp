@@ -184,7 +184,7 @@ ChunkedRead readUtf8InChunks(DocumentFile& file, std::u16string& text, bool dete
     const size_t Chunk = static_cast<size_t>(std::min<int64_t>(file.byteCount, int64_t(1) << 16));
     auto bytes = std::make_unique_for_overwrite<char[]>(Chunk + 4);
     text.clear();
-    text.reserve(static_cast<size_t>(file.byteCount));
+    CodePages::reserveForDecode(text, static_cast<size_t>(file.byteCount));
     int64_t left = file.byteCount;
     int64_t zeros = 0;
     size_t carried = 0;
