@@ -19,6 +19,7 @@
 
 #include "text/CodePageTables.h"
 #include "text/CodePages.h"
+#include "text/DefaultCharRule.h"
 #include "text/Utf16.h"
 
 #if defined(__SSE2__)
@@ -294,13 +295,6 @@ unsigned resolved(unsigned codePage) {
 
 // ---- what Windows does where the tables leave a byte or a character out --------------------------
 
-// Windows refuses to report a used default character for these and fails the whole call when asked.
-bool reportsDefaultChar(unsigned codePage) {
-    constexpr unsigned refusing[] = {42, 50220, 50221, 50222, 50225, 50227, 50229, 52936, 54936, 65000, 65001};
-    return std::find(std::begin(refusing), std::end(refusing), codePage) == std::end(refusing) &&
-           (codePage < 57002 || codePage > 57011);
-}
-
 // Output written straight into a string that grows as needed; `used` counts what is final.
 template <typename String>
 struct GrowingOutput {
@@ -441,7 +435,7 @@ bool iconvEncode(const Converter& converter, std::u16string_view units, std::str
     }
     while (convertInto(nullptr, nullptr) == E2BIG) output.room(bytes.size() / 2);
     output.finish();
-    if (usedDefault) *usedDefault = defaulted && reportsDefaultChar(converter.codePage);
+    if (usedDefault) *usedDefault = defaulted && CodePages::reportsDefaultChar(converter.codePage);
     return true;
 }
 
@@ -539,7 +533,7 @@ bool icuEncode(const Converter& converter, std::u16string_view units, std::strin
         if (status == U_BUFFER_OVERFLOW_ERROR) output.room(bytes.size() / 2);
     } while (status == U_BUFFER_OVERFLOW_ERROR);
     output.finish();
-    if (usedDefault) *usedDefault = context.defaulted && reportsDefaultChar(converter.codePage);
+    if (usedDefault) *usedDefault = context.defaulted && CodePages::reportsDefaultChar(converter.codePage);
     return U_SUCCESS(status);
 }
 

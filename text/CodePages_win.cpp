@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "text/CodePages.h"
+#include "text/DefaultCharRule.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text is handed to the W functions as it is");
 
@@ -16,14 +17,6 @@ unsigned resolved(unsigned codePage) {
     if (codePage == CodePages::Ansi) return GetACP();
     if (codePage == CodePages::ThreadAnsi) return CodePages::threadAnsiCodePage();
     return codePage;
-}
-
-// WideCharToMultiByte fails with ERROR_INVALID_PARAMETER when these are asked for a used default
-// character, so they are never asked (and report none).
-bool reportsDefaultChar(unsigned codePage) {
-    constexpr unsigned refusing[] = {42, 50220, 50221, 50222, 50225, 50227, 50229, 52936, 54936, 65000, 65001};
-    return std::find(std::begin(refusing), std::end(refusing), codePage) == std::end(refusing) &&
-           (codePage < 57002 || codePage > 57011);
 }
 
 }  // namespace
@@ -55,7 +48,7 @@ int CodePages::toWide(unsigned codePage, const char* bytes, int count, char16_t*
 int CodePages::fromWide(unsigned codePage, const char16_t* units, int count, char* output, int capacity,
                         bool* usedDefault) {
     // CP_ACP may stand for 65001, which rejects the question like the others.
-    const bool ask = usedDefault && reportsDefaultChar(resolved(codePage));
+    const bool ask = usedDefault && CodePages::reportsDefaultChar(resolved(codePage));
     BOOL used = FALSE;
     const int result = WideCharToMultiByte(codePage, 0, reinterpret_cast<const wchar_t*>(units), count, output,
                                            output ? capacity : 0, nullptr, ask ? &used : nullptr);
