@@ -18,6 +18,7 @@ test_packages=(
     wine64 fonts-wine xvfb xdotool imagemagick
     locales
     python3-pil fonts-noto-cjk
+    fonts-wqy-microhei
 )
 # Locales Wine tests select with LC_ALL, beside the always present C.UTF-8.
 test_locales=(zh_CN.UTF-8)
