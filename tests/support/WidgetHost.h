@@ -55,6 +55,7 @@ public:
     POINT screenPoint(int x, int y) const { return {left + x, top + y}; }
 
     std::vector<Note> notes;
+    int drawItems = 0;
 
     static constexpr int left = 40, top = 30;
 
@@ -65,6 +66,7 @@ protected:
     }
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_MOUSEMOVE || message >= WM_USER) notes.push_back({message, wParam, lParam});
+        if (message == WM_DRAWITEM) ++drawItems;
         return Dialog::windowProc(message, wParam, lParam);
     }
 
