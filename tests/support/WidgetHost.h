@@ -79,10 +79,11 @@ private:
     int width, height;
 };
 
-// A control's client area as it paints it, onto a canvas of the given colour: WM_PRINTCLIENT takes the
-// same way as WM_PAINT (an owner-drawn control asks its parent to draw, which reflects it back).
+// A control's client area as a paint draws it, onto a canvas: its background erased (WM_ERASEBKGND), then
+// its client drawn (WM_PRINTCLIENT) the way WM_PAINT draws it. An owner-drawn control asks its parent to
+// draw, which reflects the request back to it.
 inline void PrintClient(HWND control, const PixelCanvas& canvas) {
-    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT | PRF_ERASEBKGND);
+    SendMessageW(control, WM_PRINT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT | PRF_ERASEBKGND);
     GdiFlush();
 }
 
