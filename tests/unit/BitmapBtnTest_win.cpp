@@ -442,6 +442,8 @@ TEST_F(BitmapButtons, AThousandHoverRepaintsLeaveNothingBehind) {
             UpdateWindow(button->handle());
         }
         PumpMessages();
+        // The host's own notes of the forwarded moves would grow with every round.
+        host.notes.clear();
     };
     // The first paints make the font and set up GDI+'s and the system's caches.
     for (int i = 0; i < 20; ++i) hoverRound();
@@ -453,8 +455,9 @@ TEST_F(BitmapButtons, AThousandHoverRepaintsLeaveNothingBehind) {
     EXPECT_GE(host.drawItems, 2000);
     EXPECT_EQ(LiveObjects(), before);
     const SIZE_T privateAfter = PrivateBytes();
-    // A font or a graphics object left behind by each paint would be some hundred bytes a time.
-    EXPECT_LT(privateAfter, privateBefore + 256 * 1024)
+    RecordProperty("private_bytes_growth", std::to_string(static_cast<long long>(privateAfter - privateBefore)));
+    // Anything left behind by a paint, a font or a graphics object, would be some ten bytes a time or more.
+    EXPECT_LT(privateAfter, privateBefore + 64 * 1024)
         << "private bytes " << privateBefore << " before, " << privateAfter << " after";
 }
 

@@ -293,7 +293,8 @@ TEST_F(ModelList, RepaintingLeavesNothingBehind) {
     EXPECT_GE(host.drawItems, 6000);
     EXPECT_EQ(LiveObjects(), before);
     const SIZE_T privateAfter = PrivateBytes();
-    EXPECT_LT(privateAfter, privateBefore + 256 * 1024)
+    RecordProperty("private_bytes_growth", std::to_string(static_cast<long long>(privateAfter - privateBefore)));
+    EXPECT_LT(privateAfter, privateBefore + 64 * 1024)
         << "private bytes " << privateBefore << " before, " << privateAfter << " after";
 }
 
