@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/Dialog.h"
@@ -56,6 +57,10 @@ public:
 
     std::vector<Note> notes;
     int drawItems = 0;
+    // Run when WM_HOST_STEP reaches the host: posted before a modal loop starts, it runs inside the loop.
+    std::function<void()> step;
+
+    static constexpr UINT WM_HOST_STEP = WM_APP + 1;
 
     static constexpr int left = 40, top = 30;
 
@@ -67,6 +72,12 @@ protected:
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_MOUSEMOVE || message >= WM_USER) notes.push_back({message, wParam, lParam});
         if (message == WM_DRAWITEM) ++drawItems;
+        if (message == WM_HOST_STEP && step) {
+            // A copy: the step may set the next one.
+            const std::function<void()> current = step;
+            current();
+            return 0;
+        }
         return Dialog::windowProc(message, wParam, lParam);
     }
 
