@@ -9,6 +9,7 @@
 #include "skin/MessageBoxDlg.h"
 #include "skin/SkinResources.h"
 #include "tests/support/WidgetHost.h"
+#include "tests/unit/SkinTestResources.h"
 
 namespace {
 
@@ -211,6 +212,29 @@ TEST_F(MessageBoxes, ShowsItsFaceAndItsButtonsHoverAndPressedPictures) {
         PumpMessages();
         EXPECT_TRUE(IsWindow(box.handle()));
     }
+}
+
+TEST_F(MessageBoxes, WithoutAFacePictureKeepsTheTemplatesSizeAndStillCloses) {
+    CMessageBoxDlg box;
+    box.SetFace({IDP_TEST_MISSING, IDP_TEST_MISSING, IDP_TEST_MISSING});
+    RECT placed{};
+    HWND okButton = nullptr;
+    const INT_PTR result = RunModal(box, [&] {
+        GetWindowRect(box.handle(), &placed);
+        okButton = box.okButtonHandle();
+        PostMessageW(box.handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    // The template's nominal size, in pixels, centred the same way.
+    const int width = placed.right - placed.left, height = placed.bottom - placed.top;
+    EXPECT_GT(width, faceWidth);
+    EXPECT_GT(height, faceHeight);
+    const FacePosition corner =
+        MessageFacePosition(GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN), width, height);
+    EXPECT_EQ(placed.left, corner.x);
+    EXPECT_EQ(placed.top, corner.y);
+    // The buttons are there, without looks.
+    EXPECT_NE(okButton, nullptr);
 }
 
 TEST_F(MessageBoxes, AHundredBoxesLeaveNothingBehind) {
