@@ -18,6 +18,7 @@ test_packages=(
     wine64 fonts-wine xvfb xdotool imagemagick
     locales
     python3-pil fonts-noto-cjk
+    fonts-wqy-microhei
     # Real XML for the benchmarks' largest document (bench/README.md).
     unicode-cldr-core
 )
