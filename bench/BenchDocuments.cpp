@@ -1,5 +1,6 @@
 #include "bench/BenchDocuments.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -78,6 +79,8 @@ std::string readFile(const std::filesystem::path& path) {
     if (!in) throw std::runtime_error("cannot read " + path.string());
     return bytes;
 }
+
+constexpr const char* CldrCommonFolder = "/usr/share/unicode/cldr/common";
 
 }  // namespace
 
@@ -185,6 +188,40 @@ std::string generateTextDocument(int64_t bytes) {
     return out;
 }
 
+std::string concatenateCldr(const std::filesystem::path& common) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(common, error)) return {};
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(common)) {
+        const std::filesystem::path relative = entry.path().lexically_relative(common);
+        const std::string top = relative.begin()->string();
+        if (entry.is_regular_file() && entry.path().extension() == ".xml" && top != "annotationsDerived" &&
+            top != "subdivisions")
+            files.push_back(relative);
+    }
+    std::sort(files.begin(), files.end());
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cldr>\n";
+    for (const std::filesystem::path& file : files) {
+        const std::string bytes = readFile(common / file);
+        // The content begins after the declaration and the document type, which have no place
+        // inside an element.
+        size_t from = 0;
+        for (const char* opening : {"<?xml", "<!DOCTYPE"}) {
+            const size_t at = bytes.find(opening, from);
+            if (at == std::string::npos || at > from + 512) continue;
+            const size_t subset = bytes.find('[', at);
+            size_t end = bytes.find('>', at);
+            if (subset != std::string::npos && subset < end) end = bytes.find("]>", subset) + 1;
+            from = end + 1;
+        }
+        out += "<file name=\"" + file.generic_string() + "\">";
+        out.append(bytes, from);
+        out += "</file>\n";
+    }
+    out += "</cldr>\n";
+    return out;
+}
+
 BenchDocuments::BenchDocuments(const std::filesystem::path& keepIn) {
     if (keepIn.empty()) {
         std::random_device seed;
@@ -195,25 +232,36 @@ BenchDocuments::BenchDocuments(const std::filesystem::path& keepIn) {
     }
     std::filesystem::create_directories(folder);
 
+    enum class Kind { ModelTable, Text, Cldr };
     struct Plan {
         const char* name;
-        bool modelTable;
+        Kind kind;
         int64_t size;  // devices, or bytes of text
     };
     constexpr Plan plans[] = {
-        {"table100", true, 100},
-        {"table1M", true, 1'000'000},
-        {"text50MB", false, 50'000'000},
+        {"table100", Kind::ModelTable, 100},
+        {"table1M", Kind::ModelTable, 1'000'000},
+        {"text50MB", Kind::Text, 50'000'000},
+        {"cldr", Kind::Cldr, 0},
     };
     for (const Plan& plan : plans) {
         const auto started = std::chrono::steady_clock::now();
         BenchDocument document;
         document.name = plan.name;
-        document.modelTable = plan.modelTable;
+        document.modelTable = plan.kind == Kind::ModelTable;
         document.path = folder / (std::string(plan.name) + ".xml");
         document.widePath = document.path.u16string();
-        const std::string bytes =
-            plan.modelTable ? generateModelTable(static_cast<int32_t>(plan.size)) : generateTextDocument(plan.size);
+        std::string bytes;
+        switch (plan.kind) {
+            case Kind::ModelTable: bytes = generateModelTable(static_cast<int32_t>(plan.size)); break;
+            case Kind::Text: bytes = generateTextDocument(plan.size); break;
+            case Kind::Cldr: bytes = concatenateCldr(CldrCommonFolder); break;
+        }
+        if (bytes.empty()) {
+            std::fprintf(stderr, "skipped %s: %s is missing (Debian package unicode-cldr-core)\n", plan.name,
+                         CldrCommonFolder);
+            continue;
+        }
         writeFile(document.path, bytes);
         document.fileBytes = static_cast<int64_t>(bytes.size());
         const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "xml/XmlDocument.h"
 
@@ -20,8 +19,15 @@ std::string generateModelTable(int32_t devices);
 // references (&amp; &lt; &#x4E2D; &eacute; ...), some inline markup, Chinese text and CDATA sections.
 std::string generateTextDocument(int64_t bytes);
 
+// Real XML that Debian ships: the files of the Unicode CLDR (package unicode-cldr-core) under
+// `common`, all but the derived annotations and subdivisions, in the order of their paths, each
+// as <file name="path"> around its content without declaration and document type, under one
+// root. About 99 MB of locale data in many scripts, emoji annotations, collation rules. Empty
+// when the folder is missing.
+std::string concatenateCldr(const std::filesystem::path& common);
+
 struct BenchDocument {
-    std::string name;  // as in the benchmark names: table100, table1M, text50MB
+    std::string name;  // as in the benchmark names: table100, table1M, text50MB, cldr
     std::filesystem::path path;
     std::u16string widePath;
     int64_t fileBytes = 0;  // UTF-8 size of the file: the byte count of every throughput figure

@@ -34,6 +34,8 @@
 // Times are the thread's CPU time (user and system, so page faults count), except the in-place
 // parse, which times itself around load_buffer_inplace only (the "manual_time" in its name).
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstddef>
@@ -41,12 +43,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <pugixml.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/BenchDocuments.h"
+
+extern char** environ;
 
 namespace {
 
@@ -315,22 +321,54 @@ void registerBenchmarks() {
 }
 
 constexpr std::string_view DocumentsFlag = "--documents=";
+constexpr std::string_view WholeProcessFlag = "--whole-process=";
+constexpr std::string_view LoaderFlag = "--loader=";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    // Our own flag: --documents=FOLDER generates into FOLDER and leaves the files there.
+    // Our own flags: --documents=FOLDER generates into FOLDER and leaves the files there;
+    // --whole-process=N compares whole processes through xml_load (the one beside this program,
+    // or --loader=PATH) instead of running the benchmarks.
     std::string keepIn;
+    int wholeProcessRuns = 0;
+    std::filesystem::path loader = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "xml_load";
     int kept = 1;
     for (int k = 1; k < argc; ++k) {
         const std::string_view argument(argv[k]);
         if (argument.starts_with(DocumentsFlag)) keepIn = argument.substr(DocumentsFlag.size());
+        else if (argument.starts_with(WholeProcessFlag))
+            wholeProcessRuns = std::atoi(argv[k] + WholeProcessFlag.size());
+        else if (argument.starts_with(LoaderFlag))
+            loader = argument.substr(LoaderFlag.size());
         else
             argv[kept++] = argv[k];
     }
     argc = kept;
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    if (wholeProcessRuns > 0) {
+        try {
+            BenchDocuments generated(keepIn);
+            // xml_load measures: a process of this size would lend its own peak RSS to every
+            // program it starts.
+            std::vector<std::string> arguments = {loader.string(), "compare", std::to_string(wholeProcessRuns)};
+            for (const BenchDocument& document : generated.documents()) arguments.push_back(document.path.string());
+            std::vector<char*> pointers;
+            for (std::string& argument : arguments) pointers.push_back(argument.data());
+            pointers.push_back(nullptr);
+            pid_t child;
+            int status = 0;
+            if (posix_spawn(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0 ||
+                waitpid(child, &status, 0) != child)
+                throw std::runtime_error("cannot run " + loader.string());
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "xml_bench: %s\n", error.what());
+            return 1;
+        }
+    }
 
     pugi::set_memory_management_functions(countingAllocate, countingDeallocate);
     try {

@@ -87,7 +87,22 @@ const NumericField numericFields[] = {
 // A name longer than this is cut in the message, so the box stays on the screen.
 constexpr size_t MessageNameLength = 64;
 
+// The element that holds the counter: the root's first RFID child, wherever it stands. The load
+// reads the one the save writes, so a counter before the models is not read as 2 and then
+// overwritten with the small number.
+int32_t counterElement(XmlDocument& doc) {
+    doc.rewindLevel();
+    doc.findNext(nullptr);
+    return doc.findNextChild(u"RFID") ? doc.childIndex : 0;
+}
+
 }  // namespace
+
+size_t ansiByteCount(std::u16string_view text) {
+    // The code page the slots are filled in.
+    const std::optional<std::string> bytes = CodePages::encode(CodePages::ThreadAnsi, text);
+    return bytes ? bytes->size() : 0;
+}
 
 HexWord readHexWord(std::u16string_view text) {
     const ReadWord read = readWord(text, 16);
@@ -135,25 +150,21 @@ void LoadModelTable(const std::u16string& path, ModelTable& table, UserPrompts& 
         table.appendModel(code, {name, u"", doc.childAttribute(u"oldpid"), doc.childAttribute(u"oldvid")});
     }
 
-    // Continues after the last model read: an RFID element before them is not seen here.
-    if (doc.findNextChild(u"RFID")) {
-        doc.descend();
-        const uint16_t counter = readDecimalWord(doc.currentText());
+    if (const int32_t element = counterElement(doc)) {
+        const uint16_t counter = readDecimalWord(doc.elementText(element));
         table.rfidCounter = ModelTable::rfidInRange(counter) ? counter : ModelTable::FirstRfid;
     }
 }
 
-void SaveRfidCounter(const std::u16string& path, const ModelTable& table) {
+CounterSaveResult SaveRfidCounter(const std::u16string& path, const ModelTable& table) {
     XmlDocument doc;
-    if (!doc.load(path)) return;
-    doc.rewindLevel();
-    doc.findNext(nullptr);
-    if (doc.findNextChild(u"RFID")) {
-        doc.descend();
-        // Refused, and the text left as it is, when the element has child elements.
-        const std::string digits = std::to_string(table.rfidCounter);
-        doc.setElementText(doc.currentIndex, std::u16string(digits.begin(), digits.end()));
-    }
-    // Written back whether or not the counter could be put in; save replaces the file in one step.
-    doc.save(path);
+    if (!doc.load(path)) return {false, doc.report};
+    const int32_t element = counterElement(doc);
+    if (element == 0) return {false, u"No RFID element to hold the counter"};
+    const std::string digits = std::to_string(table.rfidCounter);
+    if (!doc.setElementText(element, std::u16string(digits.begin(), digits.end())))
+        return {false, u"The RFID element holds other elements, not the counter"};
+    // Written only with the counter in it; save replaces the file in one step.
+    const bool saved = doc.save(path);
+    return {saved, doc.report};
 }

@@ -12,15 +12,30 @@
 inline constexpr char16_t ApplicationName[] = u"QuelmPair";
 
 // Fills the table from the file, at most ModelTable::SlotCount models in file order, and sets the
-// counter from the RFID element that follows the last model read. Values that do not read wholly as
-// hexadecimal are told to the user one message at a time; a file that cannot be read or parsed is
-// told as "Load file failed!" and leaves the table as it was. No result.
+// counter from the root's first RFID element, wherever it stands: the one SaveRfidCounter writes.
+// Values that do not read wholly as hexadecimal are told to the user one message at a time; a file
+// that cannot be read or parsed is told as "Load file failed!" and leaves the table as it was. No result.
 void LoadModelTable(const std::u16string& path, ModelTable& table, UserPrompts& prompts);
 
-// Writes the counter into the first RFID element of the file, wherever it stands, and saves the file in
-// its own encoding; the save replaces the file in one step, so a failure leaves the old file whole.
-// A file that cannot be read or parsed is left alone. No result, no message.
-void SaveRfidCounter(const std::u16string& path, const ModelTable& table);
+// Whether the counter reached the file, and the document's report (or why the counter could not be
+// put in), for the window to tell the operator: a counter that is not saved repeats serial numbers.
+struct CounterSaveResult {
+    bool saved = false;
+    std::u16string report;
+    explicit operator bool() const { return saved; }
+};
+
+// Writes the counter into the root's first RFID element and saves the file in its own encoding; the
+// save replaces the file in one step, so a failure leaves the old file whole. A file that cannot be
+// read or parsed, or has no RFID element to hold the counter, is left alone and the result says so.
+// No message.
+[[nodiscard]] CounterSaveResult SaveRfidCounter(const std::u16string& path, const ModelTable& table);
+
+// A slot keeps this many bytes of a model's name; a lookup compares the whole listed name's bytes
+// in the ANSI code page with them, so a name with more bytes than this is found by no lookup.
+inline constexpr size_t SlotNameBytes = sizeof(ST_MODEL_CODE::name) - 1;
+// The number of bytes of the text in the thread's ANSI code page; 0 when it does not convert.
+size_t ansiByteCount(std::u16string_view text);
 
 struct HexWord {
     uint16_t value;

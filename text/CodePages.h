@@ -1,5 +1,6 @@
 // Code-page conversion port: Windows' own converters on Windows; natively, converters chosen per code
-// page to decode and encode as Windows does (a UTF-8 codec of our own, glibc's iconv, ICU's tables).
+// page to decode and encode as Windows does (a UTF-8 codec of our own, Windows' own tables for the
+// code pages it converts by table, glibc's iconv and ICU for the others).
 #pragma once
 
 #include <optional>

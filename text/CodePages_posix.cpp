@@ -1,7 +1,9 @@
-// Code pages on native builds: a hand-written UTF-8 codec (the loader's hot path), glibc's iconv
-// where its tables are Windows' and ICU's where glibc has none or decodes differently, all made to
-// behave like Windows' MultiByteToWideChar / WideCharToMultiByte with flags 0.
+// Code pages on native builds: a hand-written UTF-8 codec (the loader's hot path), Windows' own
+// tables for every code page that Windows converts by table alone, and for the rest (EBCDIC
+// double-byte, EUC, ISO-2022, GB18030, HZ, ISCII, UTF-7) glibc's iconv or ICU, all made to behave
+// like Windows' MultiByteToWideChar / WideCharToMultiByte with flags 0.
 #include <iconv.h>
+#include <sys/mman.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <string>
 
+#include "text/CodePageTables.h"
 #include "text/CodePages.h"
 #include "text/Utf16.h"
 
@@ -47,14 +50,22 @@ size_t utf8ToUtf16(const unsigned char* in, size_t count, char16_t* out, size_t 
     size_t o = 0;
     while (i < count) {
 #if defined(__SSE2__)
-        // 16 ASCII bytes at a time, widened by interleaving with zero bytes.
+        // 16 ASCII bytes at a time, widened by interleaving with zero bytes. A block that holds
+        // other bytes is widened too and only its ASCII beginning kept: the units after it are
+        // written again by what follows, and all 16 lie within the capacity.
         while (count - i >= 16 && (!Store || capacity - o >= 16)) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            if (_mm_movemask_epi8(bytes) != 0) break;
+            const int high = _mm_movemask_epi8(bytes);
             if constexpr (Store) {
                 const __m128i zero = _mm_setzero_si128();
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(bytes, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(bytes, zero));
+            }
+            if (high != 0) {
+                const size_t ascii = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+                i += ascii;
+                o += ascii;
+                break;
             }
             i += 16;
             o += 16;
@@ -71,41 +82,53 @@ size_t utf8ToUtf16(const unsigned char* in, size_t count, char16_t* out, size_t 
         }
         if (i == count) break;
 
-        const unsigned lead = in[i];
-        char32_t v = Replacement;
-        size_t used = 1;
-        if (lead < 0x80) {
-            v = lead;
-        } else if (lead >= 0xC2 && lead <= 0xF4) {  // C0, C1 and F5-FF never start a character
-            const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            // The second byte's range is what rules out overlongs, surrogates and values past U+10FFFF.
-            unsigned low = 0x80;
-            unsigned high = 0xBF;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-            if (i + 1 < count && in[i + 1] >= low && in[i + 1] <= high) {
+        // One character, then the next ones for as long as they are not ASCII (runs of text in
+        // other scripts), before the ASCII blocks are tried again.
+        do {
+            const unsigned lead = in[i];
+            char32_t v = Replacement;
+            size_t used = 1;
+            if (lead < 0x80) {
+                v = lead;
+            } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && count - i >= 3 &&
+                       ((in[i + 1] & 0xC0) | (in[i + 2] >> 6 << 8)) == 0x280) {
+                // Three bytes without the lead bytes whose second byte is restricted: most of the BMP.
+                v = (lead & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F);
+                used = 3;
+            } else if (lead >= 0xC2 && lead <= 0xDF && count - i >= 2 && (in[i + 1] & 0xC0) == 0x80) {
+                v = (lead & 0x1F) << 6 | (in[i + 1] & 0x3F);
                 used = 2;
-                while (used < length && i + used < count && (in[i + used] & 0xC0) == 0x80) ++used;
-                if (used == length) {
-                    v = lead & (0x7F >> length);
-                    for (size_t k = 1; k < length; ++k) v = v << 6 | (in[i + k] & 0x3F);
+            } else if (lead >= 0xC2 && lead <= 0xF4) {  // C0, C1 and F5-FF never start a character
+                const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                // The second byte's range is what rules out overlongs, surrogates and values past U+10FFFF.
+                unsigned low = 0x80;
+                unsigned high = 0xBF;
+                if (lead == 0xE0) low = 0xA0;
+                if (lead == 0xED) high = 0x9F;
+                if (lead == 0xF0) low = 0x90;
+                if (lead == 0xF4) high = 0x8F;
+                if (i + 1 < count && in[i + 1] >= low && in[i + 1] <= high) {
+                    used = 2;
+                    while (used < length && i + used < count && (in[i + used] & 0xC0) == 0x80) ++used;
+                    if (used == length) {
+                        v = lead & (0x7F >> length);
+                        for (size_t k = 1; k < length; ++k) v = v << 6 | (in[i + k] & 0x3F);
+                    }
                 }
             }
-        }
-        const size_t units = v < 0x10000 ? 1 : 2;
-        if constexpr (Store) {
-            if (capacity - o < units) return NoRoom;
-            if (units == 1) {
-                out[o] = static_cast<char16_t>(v);
-            } else {
-                out[o] = highSurrogateOf(v);
-                out[o + 1] = lowSurrogateOf(v);
+            const size_t units = v < 0x10000 ? 1 : 2;
+            if constexpr (Store) {
+                if (capacity - o < units) return NoRoom;
+                if (units == 1) {
+                    out[o] = static_cast<char16_t>(v);
+                } else {
+                    out[o] = highSurrogateOf(v);
+                    out[o + 1] = lowSurrogateOf(v);
+                }
             }
-        }
-        o += units;
-        i += used;
+            o += units;
+            i += used;
+        } while (i < count && in[i] >= 0x80);
     }
     return o;
 }
@@ -183,42 +206,14 @@ struct Converter {
 constexpr Library G = Library::Iconv;
 constexpr Library I = Library::Icu;
 
-// Windows code pages and the converter whose table decodes them as Windows does, checked byte for
-// byte against Windows' own converters (tests/data/codepages). glibc's iconv first: it is the faster.
-// ICU where glibc has no table, and for 1255 and 1258, whose glibc converters join a letter and its
-// combining mark into one character where Windows keeps both. 1200 and 1201 are left out on
-// purpose: Windows' converters refuse them too, so both builds fail alike. Code pages of the
-// encoding table that neither library has (10001 to 10005, 10008, 20000, 20002, 20105, 20833, 20873,
-// 29001) are not available natively.
+// The code pages without a table of Windows' own (CodePageTables.inc), and the library that converts
+// them. glibc's iconv first: it is the faster. ICU where glibc has no converter. 1200 and 1201 are
+// left out on purpose: Windows' converters refuse them too, so both builds fail alike. Code pages of
+// the encoding table that have neither (20000, 20002, 20105, 20833, 20873, 29001) are not available
+// natively.
 constexpr Converter converters[] = {
-    {37, G, "IBM037"},
     {420, G, "IBM420"},
-    {437, G, "CP437"},
-    {500, G, "IBM500"},
-    {708, G, "ASMO-708"},
-    {720, I, "ibm-720_P100-1997"},
-    {737, G, "CP737"},
-    {775, G, "CP775"},
-    {850, G, "CP850"},
-    {852, G, "CP852"},
-    {855, G, "CP855"},
-    {857, G, "CP857"},
-    {860, G, "CP860"},
-    {861, G, "CP861"},
-    {862, G, "CP862"},
-    {863, G, "CP863"},
-    {864, G, "CP864"},
-    {865, G, "CP865"},
-    {866, G, "CP866"},
-    {869, G, "CP869"},
     {870, G, "IBM870"},
-    {874, G, "CP874"},
-    {875, G, "IBM875"},
-    {932, G, "CP932"},
-    {936, G, "CP936"},
-    {949, G, "CP949"},
-    {950, G, "CP950"},
-    {1026, G, "IBM1026"},
     {1047, G, "IBM1047"},
     {1140, G, "IBM1140"},
     {1141, G, "IBM1141"},
@@ -230,27 +225,9 @@ constexpr Converter converters[] = {
     {1147, G, "IBM1147"},
     {1148, G, "IBM1148"},
     {1149, G, "IBM1149"},
-    {1250, G, "CP1250"},
-    {1251, G, "CP1251"},
-    {1252, G, "CP1252"},
-    {1253, G, "CP1253"},
-    {1254, G, "CP1254"},
-    {1255, I, "windows-1255"},
-    {1256, G, "CP1256"},
-    {1257, G, "CP1257"},
-    {1258, I, "windows-1258"},
-    {1361, G, "JOHAB"},
-    {10000, G, "MACINTOSH"},
-    {10006, I, "x-mac-greek"},
-    {10007, G, "MAC-CYRILLIC"},
-    {10017, G, "MAC-UK"},
-    {10029, G, "MAC-CENTRALEUROPE"},
-    {10079, G, "MAC-IS"},
-    {10081, I, "x-mac-turkish"},
     {20106, G, "DIN_66003"},
     {20107, G, "SEN_850200_B"},
     {20108, G, "NS_4551-1"},
-    {20127, G, "US-ASCII"},
     {20273, G, "IBM273"},
     {20277, G, "IBM277"},
     {20278, G, "IBM278"},
@@ -263,24 +240,10 @@ constexpr Converter converters[] = {
     {20423, G, "IBM423"},
     {20424, G, "IBM424"},
     {20838, I, "ibm-838_P100-1995"},
-    {20866, G, "KOI8-R"},
     {20871, G, "IBM871"},
     {20880, G, "IBM880"},
     {20905, G, "IBM905"},
-    {20932, G, "EUC-JP"},
     {21025, G, "IBM1025"},
-    {21866, G, "KOI8-U"},
-    {28591, G, "ISO-8859-1"},
-    {28592, G, "ISO-8859-2"},
-    {28593, G, "ISO-8859-3"},
-    {28594, G, "ISO-8859-4"},
-    {28595, G, "ISO-8859-5"},
-    {28596, G, "ISO-8859-6"},
-    {28597, G, "ISO-8859-7"},
-    {28598, G, "ISO-8859-8"},
-    {28599, G, "ISO-8859-9"},
-    {28603, G, "ISO-8859-13"},
-    {28605, G, "ISO-8859-15"},
     {38598, G, "ISO-8859-8"},
     {50220, G, "ISO-2022-JP"},
     {50221, G, "ISO-2022-JP"},
@@ -338,29 +301,6 @@ bool reportsDefaultChar(unsigned codePage) {
            (codePage < 57002 || codePage > 57011);
 }
 
-// Where Windows' tables and the libraries' differ: the 874 and 125x tables give each unassigned byte
-// 80-9F the C1 control of the same value (both ways, so any bytes survive a decode and an encode),
-// and 20127 drops the top bit of a byte above 7F. Other undecodable bytes become U+FFFD.
-bool mapsUnassignedBytesToC1(unsigned codePage) { return codePage == 874 || (codePage >= 1250 && codePage <= 1258); }
-
-// In Windows' double-byte code pages a lead byte always takes the byte after it, even when the pair
-// means nothing, so a bad pair is one replacement and the second byte is never read on its own.
-bool isLeadByte(unsigned codePage, unsigned char byte) {
-    switch (codePage) {
-        case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-        case 936:
-        case 949:
-        case 950: return byte >= 0x81 && byte <= 0xFE;
-        default: return false;
-    }
-}
-
-char16_t undecodableByte(unsigned codePage, unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F && mapsUnassignedBytesToC1(codePage)) return byte;
-    if (codePage == 20127) return byte & 0x7F;
-    return Replacement;
-}
-
 // Output written straight into a string that grows as needed; `used` counts what is final.
 template <typename String>
 struct GrowingOutput {
@@ -408,17 +348,6 @@ private:
     iconv_t handle;
 };
 
-// Whether the byte alone is a character of the encoding (rarely asked: only for a C1 control).
-bool iconvDecodes(const char* name, char byte) {
-    Iconv decoder(Utf32Host, name);
-    char32_t point;
-    const char* in = &byte;
-    size_t inLeft = 1;
-    char* out = reinterpret_cast<char*>(&point);
-    size_t outLeft = sizeof point;
-    return decoder.ok() && decoder.run(&in, &inLeft, &out, &outLeft) == 0;
-}
-
 // Straight into the text, UTF-16 in the host's order: one pass over the input, the converter called
 // once per undecodable byte and once per growth of the text, not per few hundred characters.
 bool iconvDecode(const Converter& converter, std::string_view bytes, std::u16string& text) {
@@ -441,14 +370,12 @@ bool iconvDecode(const Converter& converter, std::string_view bytes, std::u16str
         const int error = convertInto(false);
         if (error == E2BIG) {
             output.room(text.size() / 2);
-        } else if (error == EILSEQ && inLeft == 0) {  // glibc's CP949 swallows some bad pairs whole
+        } else if (error == EILSEQ && inLeft == 0) {  // a converter that swallowed a bad sequence whole
             output.put(Replacement);
-        } else if (error == EILSEQ) {  // undecodable: one replacement, then go on after it
-            const auto byte = static_cast<unsigned char>(*in);
-            output.put(undecodableByte(converter.codePage, byte));
-            const size_t skipped = inLeft >= 2 && isLeadByte(converter.codePage, byte) ? 2 : 1;
-            in += skipped;
-            inLeft -= skipped;
+        } else if (error == EILSEQ) {  // undecodable: one replacement, then go on after the byte
+            output.put(Replacement);
+            ++in;
+            --inLeft;
         } else if (error == EINVAL) {  // the input ends inside a character
             output.put(Replacement);
             inLeft = 0;
@@ -499,11 +426,6 @@ bool iconvEncode(const Converter& converter, std::u16string_view units, std::str
                     in += sizeof v;
                     inLeft -= sizeof v;
                 }
-                if (v >= 0x80 && v <= 0x9F && mapsUnassignedBytesToC1(converter.codePage) &&
-                    !iconvDecodes(converter.name, char(v))) {
-                    output.put(static_cast<char>(v));
-                    continue;
-                }
                 // Windows' tables map UTF-16 units, so a character beyond the BMP costs two defaults.
                 // The default goes through the converter: a stateful encoding stays in step and an
                 // EBCDIC page gets its own question mark.
@@ -552,49 +474,25 @@ bool isFault(UConverterCallbackReason reason) {
     return reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR;
 }
 
-struct DecodeContext {
-    unsigned codePage;
-};
-
-// An undecodable byte as Windows' tables give it; a longer bad sequence is one replacement.
-void undecodableToUnicode(const void* context, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
+// An undecodable sequence is one replacement.
+void undecodableToUnicode(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
                           UConverterCallbackReason reason, UErrorCode* status) {
     if (!isFault(reason)) return;
-    const auto* decoding = static_cast<const DecodeContext*>(context);
-    const UChar unit =
-        length == 1 ? undecodableByte(decoding->codePage, static_cast<unsigned char>(codeUnits[0])) : Replacement;
+    const UChar unit = Replacement;
     *status = U_ZERO_ERROR;
     ucnv_cbToUWriteUChars(args, &unit, 1, 0, status);
 }
 
 struct EncodeContext {
-    unsigned codePage;
-    const char* name;
     bool defaulted = false;
 };
 
-bool icuDecodes(const char* name, char byte) {
-    IcuConverter decoder(name);
-    if (!decoder.get()) return false;
-    ucnv_setToUCallBack(decoder.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, nullptr);
-    UErrorCode status = U_ZERO_ERROR;
-    UChar unit[4];
-    ucnv_toUChars(decoder.get(), unit, 4, &byte, 1, &status);
-    return U_SUCCESS(status);
-}
-
 // The default character, as the iconv path writes it: through the converter, one per UTF-16 unit.
-void unencodableFromUnicode(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t length,
-                            UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
+void unencodableFromUnicode(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t length, UChar32,
+                            UConverterCallbackReason reason, UErrorCode* status) {
     if (!isFault(reason)) return;
     auto* encoding = static_cast<EncodeContext*>(const_cast<void*>(context));
     *status = U_ZERO_ERROR;
-    if (codePoint >= 0x80 && codePoint <= 0x9F && mapsUnassignedBytesToC1(encoding->codePage) &&
-        !icuDecodes(encoding->name, static_cast<char>(codePoint))) {
-        const char byte = static_cast<char>(codePoint);
-        ucnv_cbFromUWriteBytes(args, &byte, 1, 0, status);
-        return;
-    }
     const UChar questions[2] = {u'?', u'?'};
     const UChar* q = questions;
     ucnv_cbFromUWriteUChars(args, &q, questions + std::min<int32_t>(length, 2), 0, status);
@@ -604,9 +502,8 @@ void unencodableFromUnicode(const void* context, UConverterFromUnicodeArgs* args
 bool icuDecode(const Converter& converter, std::string_view bytes, std::u16string& text) {
     IcuConverter decoder(converter.name);
     if (!decoder.get()) return false;
-    DecodeContext context{converter.codePage};
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(decoder.get(), undecodableToUnicode, &context, nullptr, nullptr, &status);
+    ucnv_setToUCallBack(decoder.get(), undecodableToUnicode, nullptr, nullptr, nullptr, &status);
     GrowingOutput<std::u16string> output{text};
     output.room(bytes.size() + 16);
     const char* in = bytes.data();
@@ -626,7 +523,7 @@ bool icuDecode(const Converter& converter, std::string_view bytes, std::u16strin
 bool icuEncode(const Converter& converter, std::u16string_view units, std::string& bytes, bool* usedDefault) {
     IcuConverter encoder(converter.name);
     if (!encoder.get()) return false;
-    EncodeContext context{converter.codePage, converter.name};
+    EncodeContext context;
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(encoder.get(), unencodableFromUnicode, &context, nullptr, nullptr, &status);
     GrowingOutput<std::string> output{bytes};
@@ -646,6 +543,36 @@ bool icuEncode(const Converter& converter, std::u16string_view units, std::strin
     return U_SUCCESS(status);
 }
 
+// ---- tables ------------------------------------------------------------------------------------
+
+// A large decode's time goes to the first touches of its fresh text, one page fault per 4 KiB
+// (several microseconds each on a virtual machine), far more than to the decode. So the text is
+// reserved, never zero-filled: only the pages the units land on are touched, and the system is asked
+// for huge pages where it gives them on request. The units go through a small buffer that stays in
+// the cache.
+void decodeIntoFreshText(const CodePageTables::Table& table, std::string_view bytes, std::u16string& text) {
+    text.reserve(bytes.size());  // no byte makes more than one unit
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+    if (bytes.size() * sizeof(char16_t) >= 4 * HugePage) {
+        const auto start = reinterpret_cast<uintptr_t>(text.data());
+        const uintptr_t first = (start + HugePage - 1) & ~(HugePage - 1);
+        const uintptr_t last = (start + bytes.size() * sizeof(char16_t)) & ~(HugePage - 1);
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t left = bytes.size();
+    char16_t chunk[8192];
+    while (left > 0) {
+        size_t consumed = 0;
+        const size_t made = CodePageTables::decodeSome(table, in, left, chunk, std::size(chunk), &consumed);
+        text.append(chunk, made);
+        in += consumed;
+        left -= consumed;
+    }
+}
+
 }  // namespace
 
 unsigned CodePages::ansiCodePage() { return ansiPage.load(std::memory_order_relaxed); }
@@ -661,7 +588,7 @@ void CodePages::setThreadAnsiCodePage(unsigned codePage) { threadPage.store(code
 
 bool CodePages::isAvailable(unsigned codePage) {
     codePage = resolved(codePage);
-    if (codePage == Utf8) return true;
+    if (codePage == Utf8 || CodePageTables::find(codePage)) return true;
     const Converter* converter = converterOf(codePage);
     if (!converter) return false;
     if (converter->library == Library::Icu) return IcuConverter(converter->name).get() != nullptr;
@@ -676,6 +603,10 @@ std::optional<std::u16string> CodePages::decode(unsigned codePage, std::string_v
         text.resize(bytes.size());
         const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
         text.resize(utf8ToUtf16<true>(in, bytes.size(), text.data(), text.size()));
+        return text;
+    }
+    if (const CodePageTables::Table* table = CodePageTables::find(codePage)) {
+        decodeIntoFreshText(*table, bytes, text);
         return text;
     }
     const Converter* converter = converterOf(codePage);
@@ -697,6 +628,12 @@ std::optional<std::string> CodePages::encode(unsigned codePage, std::u16string_v
         bytes.resize(utf16ToUtf8<true>(text.data(), text.size(), out, bytes.size()));
         return bytes;
     }
+    if (const CodePageTables::Table* table = CodePageTables::find(codePage)) {
+        bytes.resize(CodePageTables::encode(*table, text.data(), text.size(), nullptr, nullptr));
+        auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+        CodePageTables::encode(*table, text.data(), text.size(), out, lossy);
+        return bytes;
+    }
     const Converter* converter = converterOf(codePage);
     if (!converter) return std::nullopt;
     const bool done = converter->library == Library::Icu ? icuEncode(*converter, text, bytes, lossy)
@@ -705,8 +642,8 @@ std::optional<std::string> CodePages::encode(unsigned codePage, std::u16string_v
     return bytes;
 }
 
-// The sizing contract on top of the one-pass conversions. UTF-8 keeps its counting pass, so the
-// size alone costs no text.
+// The sizing contract on top of the one-pass conversions. UTF-8 and the tables keep their counting
+// pass, so the size alone costs no text.
 int CodePages::toWide(unsigned codePage, const char* bytes, int count, char16_t* output, int capacity) {
     if (!bytes || count == 0 || count < -1 || capacity < 0) return fail(EINVAL);
     const size_t length = count == -1 ? std::strlen(bytes) + 1 : static_cast<size_t>(count);
@@ -717,6 +654,15 @@ int CodePages::toWide(unsigned codePage, const char* bytes, int count, char16_t*
         const auto* in = reinterpret_cast<const unsigned char*>(bytes);
         return sizeResult(output ? utf8ToUtf16<true>(in, length, output, static_cast<size_t>(capacity))
                                  : utf8ToUtf16<false>(in, length, nullptr, 0));
+    }
+    if (const CodePageTables::Table* table = CodePageTables::find(codePage)) {
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+        // Room for a unit per byte needs no count first: no byte makes more than one unit.
+        const size_t size = output && static_cast<size_t>(capacity) >= length
+                                ? length
+                                : CodePageTables::decode(*table, in, length, nullptr);
+        if (output && size > static_cast<size_t>(capacity)) return fail(ERANGE);
+        return sizeResult(output ? CodePageTables::decode(*table, in, length, output) : size);
     }
     const std::optional<std::u16string> text = decode(codePage, std::string_view(bytes, length));
     if (!text) return fail(EINVAL);
@@ -739,6 +685,13 @@ int CodePages::fromWide(unsigned codePage, const char16_t* units, int count, cha
         auto* out = reinterpret_cast<unsigned char*>(output);
         return sizeResult(output ? utf16ToUtf8<true>(units, length, out, static_cast<size_t>(capacity))
                                  : utf16ToUtf8<false>(units, length, nullptr, 0));
+    }
+    if (const CodePageTables::Table* table = CodePageTables::find(codePage)) {
+        const size_t size = CodePageTables::encode(*table, units, length, nullptr, usedDefault);
+        if (!output) return sizeResult(size);
+        if (size > static_cast<size_t>(capacity)) return fail(ERANGE);
+        return sizeResult(
+            CodePageTables::encode(*table, units, length, reinterpret_cast<unsigned char*>(output), nullptr));
     }
     bool lossy = false;
     const std::optional<std::string> bytes = encode(codePage, std::u16string_view(units, length), &lossy);

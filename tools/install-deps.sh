@@ -19,6 +19,8 @@ test_packages=(
     locales
     python3-pil fonts-noto-cjk
     fonts-wqy-microhei
+    # Real XML for the benchmarks' largest document (bench/README.md).
+    unicode-cldr-core
 )
 # Locales Wine tests select with LC_ALL, beside the always present C.UTF-8.
 test_locales=(zh_CN.UTF-8)

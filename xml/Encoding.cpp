@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -443,14 +444,35 @@ std::u16string unavailableCodePageReport(const std::u16string& encoding) {
 
 bool isUtf8(const unsigned char* bytes, size_t count) {
     size_t i = 0;
-    while (i < count && bytes[i] != 0) {
+    while (i < count) {
+        // ASCII runs dominate XML: eight bytes at a time.
+        while (count - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            // A zero byte ends the check as the end does.
+            if ((word & 0x8080808080808080u) || ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u)) break;
+            i += 8;
+        }
+        if (i == count || bytes[i] == 0) return true;
         const unsigned lead = bytes[i++];
         if (lead < 0x80) continue;
-        // A loose check that only counts continuation bytes; it does not reject overlongs or surrogates.
-        const size_t following = !(lead & 0x20) ? 1 : !(lead & 0x10) ? 2 : !(lead & 0x08) ? 3 : 0;
-        if (following == 0) return false;
-        for (size_t k = 0; k < following; ++k, ++i)
-            if (i >= count || !(bytes[i] & 0x80)) return false;
+        // C0 and C1 could only start overlongs, F5 to FF only values past U+10FFFF.
+        if (lead < 0xC2 || lead > 0xF4) return false;
+        const size_t following = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        // The second byte's range rules out overlongs (E0, F0), surrogates (ED) and values past
+        // U+10FFFF (F4); every other continuation byte is 80 to BF.
+        unsigned low = 0x80, high = 0xBF;
+        if (lead == 0xE0) low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+        else if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+        if (count - i < following) return false;
+        for (size_t k = 0; k < following; ++k, low = 0x80, high = 0xBF)
+            if (bytes[i + k] < low || bytes[i + k] > high) return false;
+        i += following;
     }
     return true;
 }

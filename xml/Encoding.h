@@ -27,8 +27,10 @@ std::optional<std::u16string> decodeFrom(const std::u16string& encoding, std::st
 std::optional<std::string> encodeTo(const std::u16string& encoding, std::u16string_view text, bool* lossy);
 
 // The report of a conversion that failed because the system has no converter for the encoding's
-// code page ("code page 10001 is not available on this system"); empty when it has one.
+// code page ("code page N is not available on this system"); empty when it has one.
 std::u16string unavailableCodePageReport(const std::u16string& encoding);
 
-// True when the bytes up to the first zero byte (or count) form UTF-8 sequences.
+// True when the bytes up to the first zero byte (or count) are well-formed UTF-8: continuation
+// bytes 80-BF only, no overlong forms, no encoded surrogates, nothing past U+10FFFF, and never
+// C0, C1 or F5-FF as a lead byte.
 bool isUtf8(const unsigned char* bytes, size_t count);

@@ -5,13 +5,20 @@
 #include <cstdio>
 #include <string>
 
+#include "xml/FilePort.h"
+
 namespace FileSystem {
+
+// The system's files, through the functions below; what documents use unless told otherwise.
+FilePort& systemFiles();
 
 // Binary mode, no sharing restriction. Null on failure.
 FILE* openFile(const std::u16string& path, bool forWriting);
 // Flushes the stream's buffers and the system's to the disk.
 bool flushToDisk(FILE* file);
-// Replaces target by source in one step (the target may exist); false leaves both as they were.
+// Replaces target by source in one step (the target may exist), source taking target's mode
+// (natively) or attributes (Windows) first; false leaves both as they were. A read-only target is
+// refused with "access denied" by this function itself, since the system lets root replace it.
 bool replaceFile(const std::u16string& source, const std::u16string& target);
 void removeFile(const std::u16string& path);
 // The system's message for the calling thread's last error, cut at its first line break;

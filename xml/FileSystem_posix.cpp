@@ -1,4 +1,5 @@
 // File port on native builds: UTF-8 paths, rename for replacement, errno for the last error.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,7 +21,18 @@ FILE* FileSystem::openFile(const std::u16string& path, bool forWriting) {
 bool FileSystem::flushToDisk(FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
 bool FileSystem::replaceFile(const std::u16string& source, const std::u16string& target) {
-    return std::rename(utf8(source).c_str(), utf8(target).c_str()) == 0;
+    const std::string from = utf8(source), to = utf8(target);
+    struct stat old;
+    if (stat(to.c_str(), &old) == 0) {
+        // rename only asks the folder, and root passes every mode check: a file that its mode
+        // keeps from being written is refused here, for every user alike.
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(to.c_str(), W_OK) != 0) {
+            errno = EACCES;
+            return false;
+        }
+        if (chmod(from.c_str(), old.st_mode & 07777) != 0) return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 void FileSystem::removeFile(const std::u16string& path) { std::remove(utf8(path).c_str()); }

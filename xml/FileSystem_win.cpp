@@ -21,6 +21,18 @@ FILE* FileSystem::openFile(const std::u16string& path, bool forWriting) {
 bool FileSystem::flushToDisk(FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
 
 bool FileSystem::replaceFile(const std::u16string& source, const std::u16string& target) {
+    const DWORD attributes = GetFileAttributesW(wide(target));
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // Refused here rather than left to the move, whose answer for a read-only target varies.
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        constexpr DWORD kept =
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        const DWORD wanted = attributes & kept;
+        if (!SetFileAttributesW(wide(source), wanted ? wanted : FILE_ATTRIBUTE_NORMAL)) return false;
+    }
     return MoveFileExW(wide(source), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 

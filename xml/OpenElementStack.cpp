@@ -12,12 +12,9 @@ bool continuesName(char16_t c) { return c == u'=' || c == u'[' || c == u']'; }
 
 }  // namespace
 
-XmlToken& OpenElementStack::top() {
-    if (static_cast<size_t>(openCount) == tokens.size()) {
-        tokens.resize(tokens.size() * 2 + 6);
-        records.resize(tokens.size());
-    }
-    return tokens[static_cast<size_t>(openCount)];
+void OpenElementStack::grow() {
+    tokens.resize(tokens.size() * 2 + 6);
+    records.resize(tokens.size());
 }
 
 void OpenElementStack::push(int32_t record) {

@@ -10,7 +10,10 @@
 class OpenElementStack {
 public:
     // The slot the next token is read into; it becomes an open element only when pushed.
-    XmlToken& top();
+    XmlToken& top() {
+        if (static_cast<size_t>(openCount) == tokens.size()) grow();
+        return tokens[static_cast<size_t>(openCount)];
+    }
     void push(int32_t record);
     void pop();
     int32_t size() const { return openCount; }
@@ -25,6 +28,7 @@ private:
     static constexpr int32_t FilterFrom = 256;  // depth from which the name filter pays
     static constexpr uint32_t FilterSize = 1u << 16;
 
+    void grow();
     void countName(const std::u16string& name, int32_t delta);
 
     std::vector<XmlToken> tokens = std::vector<XmlToken>(6);

@@ -71,6 +71,7 @@ int32_t XmlDocument::buildElements() {
     };
 
     for (;;) {
+        skipCharacterData(scanner);
         XmlToken& token = open.top();
         switch (nextToken(scanner, token)) {
             case TokenKind::StartTag: {

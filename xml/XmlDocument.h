@@ -7,6 +7,7 @@
 #include <string>
 
 #include "xml/ElementIndex.h"
+#include "xml/FileSystem.h"
 
 class OpenElementStack;
 
@@ -17,6 +18,9 @@ enum DocumentFileFlags : uint32_t {
     // writes UTF-8 again instead of the ANSI code page.
     FileUtf8Detected = 0x02,
     FileUtf8Bom = 0x04,
+    // Neither mark nor declaration, and bytes that are not UTF-8: read in the ANSI code page, and
+    // a save writes that again, even for a text that begins with '<'.
+    FileAnsiDetected = 0x08,
     FileReading = 0x10,
     FileWriting = 0x20,
     FileUtf16BE = 0x80,
@@ -49,13 +53,13 @@ public:
     // Editing: replaces the content of an element without child elements, escaped.
     bool setElementText(int32_t index, const std::u16string& newText);
 
-    // Files. path is UTF-16; report and flags may be null.
+    // Files. path is UTF-16; report and flags may be null. files is the way to the disk.
     static bool readDocumentFile(const std::u16string& path, std::u16string& text, std::u16string* report,
-                                 uint32_t* flags);
+                                 uint32_t* flags, FilePort& files = FileSystem::systemFiles());
     static bool writeDocumentFile(const std::u16string& path, const std::u16string& text, std::u16string* report,
-                                  uint32_t* flags);
-    bool load(const std::u16string& path);
-    bool save(const std::u16string& path);
+                                  uint32_t* flags, FilePort& files = FileSystem::systemFiles());
+    bool load(const std::u16string& path, FilePort& files = FileSystem::systemFiles());
+    bool save(const std::u16string& path, FilePort& files = FileSystem::systemFiles());
 
     const ElementRecord& record(int32_t index) const { return elementIndex[index]; }
 

@@ -32,6 +32,8 @@ constexpr size_t DeclarationSearchBytes = 1024;
 
 // One read or one write of a document file.
 struct DocumentFile {
+    explicit DocumentFile(FilePort& port) : files(port) {}
+    FilePort& files;
     FILE* handle = nullptr;
     uint32_t flags = 0;
     int64_t byteCount = 0;
@@ -39,20 +41,22 @@ struct DocumentFile {
     int64_t unitCount = 0;
     std::u16string fileReport;
     std::u16string encoding;
+    bool startsWithTag = false;  // the file's first byte is '<'
 
-    DocumentFile() = default;
     DocumentFile(const DocumentFile&) = delete;
     DocumentFile& operator=(const DocumentFile&) = delete;
     ~DocumentFile() { close(); }
 
     bool close() {
         if (!handle) return true;
-        const bool closed = fclose(handle) == 0;
+        const bool closed = files.closeFile(handle);
         handle = nullptr;
         flags &= ~(FileReading | FileWriting);
         return closed;
     }
     bool bigEndian() const { return (flags & FileUtf16BE) != 0; }
+    bool read(void* data, size_t size) { return files.read(handle, data, size) == size; }
+    bool write(const void* data, size_t size) { return files.write(handle, data, size) == size; }
     bool failWithSystemError() {
         fileReport = FileSystem::systemErrorText();
         return false;
@@ -86,7 +90,7 @@ std::u16string declarationInHead(const char* bytes, size_t size) {
 
 bool openForReading(DocumentFile& file, const std::u16string& path) {
     file.fileReport.clear();
-    file.handle = FileSystem::openFile(path, false);
+    file.handle = file.files.openFile(path, false);
     if (!file.handle) return file.failWithSystemError();
 
     int markLength = 0;
@@ -97,7 +101,7 @@ bool openForReading(DocumentFile& file, const std::u16string& path) {
     if (file.byteCount > 0) {
         unsigned char head[DeclarationSearchBytes];
         const size_t headLength = static_cast<size_t>(std::min<int64_t>(file.byteCount, sizeof head));
-        if (fread(head, 1, headLength, file.handle) != headLength) return file.failWithSystemError();
+        if (!file.read(head, headLength)) return file.failWithSystemError();
         file.unitSize = 1;
         for (const ByteOrderMark& mark : byteOrderMarks) {
             if (headLength < static_cast<size_t>(mark.length) || memcmp(head, mark.bytes, mark.length) != 0) continue;
@@ -110,7 +114,8 @@ bool openForReading(DocumentFile& file, const std::u16string& path) {
         }
         if (fseek(file.handle, markLength, SEEK_SET) != 0) return file.failWithSystemError();
         if (markLength == 0) file.encoding = declarationInHead(reinterpret_cast<const char*>(head), headLength);
-        if (file.encoding.empty() && head[0] == '<') file.encoding = u"UTF-8";
+        // Without mark or declaration the bytes decide, when the text is read.
+        file.startsWithTag = head[0] == '<';
     }
     if (!file.encoding.empty()) file.fileReport = file.encoding + (markLength ? u" BOM + " : u" ");
     return true;
@@ -118,13 +123,12 @@ bool openForReading(DocumentFile& file, const std::u16string& path) {
 
 bool openForWriting(DocumentFile& file, const std::u16string& path) {
     file.fileReport.clear();
-    file.handle = FileSystem::openFile(path, true);
+    file.handle = file.files.openFile(path, true);
     if (!file.handle) return file.failWithSystemError();
     file.unitSize = 1;
     for (const ByteOrderMark& mark : byteOrderMarks) {
         if ((file.flags & mark.flag) == 0) continue;
-        if (fwrite(mark.bytes, 1, static_cast<size_t>(mark.length), file.handle) != static_cast<size_t>(mark.length))
-            return file.failWithSystemError();
+        if (!file.write(mark.bytes, static_cast<size_t>(mark.length))) return file.failWithSystemError();
         if (mark.length == 2) {
             file.unitSize = 2;
             file.encoding = mark.name;
@@ -142,7 +146,7 @@ bool readRawData(DocumentFile& file, std::unique_ptr<Unit[]>& data) {
     file.unitCount = file.byteCount / file.unitSize;
     data = std::make_unique_for_overwrite<Unit[]>(static_cast<size_t>(file.unitCount));
     const size_t bytes = static_cast<size_t>(file.unitCount) * sizeof(Unit);
-    if (fread(data.get(), 1, bytes, file.handle) != bytes) return file.failWithSystemError();
+    if (!file.read(data.get(), bytes)) return file.failWithSystemError();
     file.fileReport = formatted("length ", file.unitCount);
 
     Unit* const begin = data.get();
@@ -167,12 +171,18 @@ bool readRawData(DocumentFile& file, std::unique_ptr<Unit[]>& data) {
     return true;
 }
 
-// UTF-8 read in chunks and decoded into the text as it comes: no buffer of the whole file, no
-// counting pass and no zero-filled text before the decode.
-bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
-    constexpr size_t Chunk = size_t(1) << 16;
+enum class ChunkedRead { Done, Failed, NotUtf8 };
+
+// UTF-8 read in chunks and decoded straight into the text as it comes: no buffer of the whole
+// file, no counting pass, no units buffer copied into the text; each chunk's room in the text is
+// zero-filled just before the decode overwrites it, while it is still in the cache. With detect, a
+// file without mark or declaration, the bytes are checked as they come and the read stops at the
+// first that UTF-8 does not allow: the chunks meet where the decoder's do, so this is the check of
+// the whole.
+ChunkedRead readUtf8InChunks(DocumentFile& file, std::u16string& text, bool detect) {
+    // A small file takes a small buffer: at its start a process pays for every page it touches.
+    const size_t Chunk = static_cast<size_t>(std::min<int64_t>(file.byteCount, int64_t(1) << 16));
     auto bytes = std::make_unique_for_overwrite<char[]>(Chunk + 4);
-    auto units = std::make_unique_for_overwrite<char16_t[]>(Chunk + 4);
     text.clear();
     text.reserve(static_cast<size_t>(file.byteCount));
     int64_t left = file.byteCount;
@@ -181,7 +191,10 @@ bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
     while (left > 0) {
         const size_t wanted = static_cast<size_t>(std::min<int64_t>(left, Chunk));
         char* const begin = bytes.get();
-        if (fread(begin + carried, 1, wanted, file.handle) != wanted) return file.failWithSystemError();
+        if (!file.read(begin + carried, wanted)) {
+            file.failWithSystemError();
+            return ChunkedRead::Failed;
+        }
         left -= wanted;
         size_t n = carried + wanted;
         if (memchr(begin + carried, 0, wanted)) {
@@ -202,11 +215,18 @@ bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
                 }
             }
         }
+        if (detect && !isUtf8(reinterpret_cast<const unsigned char*>(begin), complete)) return ChunkedRead::NotUtf8;
         if (complete > 0) {
-            const int made = CodePages::toWide(CodePages::Utf8, begin, static_cast<int>(complete), units.get(),
-                                               static_cast<int>(Chunk + 4));
-            if (made == 0) return file.failWithSystemError();
-            text.append(units.get(), static_cast<size_t>(made));
+            // At most one unit per byte, and the bytes so far never exceed the reserved count.
+            const size_t before = text.size();
+            text.resize(before + complete);
+            const int made = CodePages::toWide(CodePages::Utf8, begin, static_cast<int>(complete), text.data() + before,
+                                               static_cast<int>(complete));
+            if (made == 0) {
+                file.failWithSystemError();
+                return ChunkedRead::Failed;
+            }
+            text.resize(before + static_cast<size_t>(made));
         }
         carried = n - complete;
         memmove(begin, begin + complete, carried);
@@ -214,8 +234,10 @@ bool readUtf8InChunks(DocumentFile& file, std::u16string& text) {
     file.unitCount = file.byteCount - zeros;
     file.fileReport = formatted("length ", file.byteCount);
     if (zeros > 0) file.fileReport += u"(" + decimalText(zeros) + u" nulls removed) ";
+    // A file that begins with '<' has always been taken as UTF-8 without a word about it.
+    if (detect && !file.startsWithTag) file.fileReport += u"(used UTF-8 detection) ";
     file.fileReport += u"to " + decimalText(static_cast<int64_t>(text.size())) + u" wide chars ";
-    return true;
+    return ChunkedRead::Done;
 }
 
 bool readText(DocumentFile& file, std::u16string& text) {
@@ -235,16 +257,30 @@ bool readText(DocumentFile& file, std::u16string& text) {
         return true;
     }
 
-    if (!file.encoding.empty() && !namesWideEncoding(file.encoding) && codePageOf(file.encoding) == CodePages::Utf8)
-        return readUtf8InChunks(file, text);
+    // Without mark or declaration a file is UTF-8 when its bytes are, whatever its first byte;
+    // otherwise it is in the ANSI code page.
+    const bool undeclared = file.encoding.empty();
+    if (undeclared || (!namesWideEncoding(file.encoding) && codePageOf(file.encoding) == CodePages::Utf8)) {
+        switch (readUtf8InChunks(file, text, undeclared)) {
+            case ChunkedRead::Done:
+                if (undeclared) {
+                    file.encoding = u"UTF-8";
+                    if (!file.startsWithTag) file.flags |= FileUtf8Detected;
+                }
+                return true;
+            case ChunkedRead::Failed: return false;
+            case ChunkedRead::NotUtf8:
+                text.clear();
+                // No mark was read, so the text starts at the file's first byte.
+                if (fseek(file.handle, 0, SEEK_SET) != 0) return file.failWithSystemError();
+                break;
+        }
+    }
 
     std::unique_ptr<char[]> bytes;
     if (!readRawData(file, bytes)) return false;
-    if (file.encoding.empty()) {
-        if (isUtf8(reinterpret_cast<const unsigned char*>(bytes.get()), static_cast<size_t>(file.unitCount))) {
-            file.encoding = u"UTF-8";
-            file.flags |= FileUtf8Detected;
-        }
+    if (undeclared) {
+        file.flags |= FileAnsiDetected;
         file.fileReport += u"(used UTF-8 detection) ";
     }
     // One pass into the text: no counting pass, no second decode.
@@ -273,7 +309,7 @@ bool writeRawData(DocumentFile& file, const void* data) {
         file.fileReport += u"endian swap ";
     }
     const size_t bytes = static_cast<size_t>(file.unitCount) * static_cast<size_t>(file.unitSize);
-    if (fwrite(source, 1, bytes, file.handle) != bytes) return file.failWithSystemError();
+    if (!file.write(source, bytes)) return file.failWithSystemError();
     file.fileReport += formatted("length ", file.unitCount);
     return true;
 }
@@ -284,13 +320,14 @@ struct EncodedText {
     int size = 0;  // 0: the text converts to nothing; -1: the conversion failed
     bool lossy = false;
     std::u16string unavailable;  // the report when the encoding's code page has no converter
+    std::u16string refusal;      // why these bytes must not be written, when they must not
 };
 
-// Declared UTF-32 is written as UTF-8, as a read takes a file without byte-order mark that
-// declares it (or UTF-16): zero bytes dropped, the rest decoded as UTF-8.
+// Declared UTF-16 or UTF-32 is written as UTF-8, as a read takes a file without byte-order mark
+// that declares it: zero bytes dropped, the rest decoded as UTF-8.
 EncodedText encodeText(const std::u16string& text, const std::u16string& encoding) {
     EncodedText encoded;
-    const std::u16string to = codePageOf(encoding) == CodePages::Utf32 ? u"UTF-8" : encoding;
+    const std::u16string to = namesWideEncoding(encoding) ? u"UTF-8" : encoding;
     std::optional<std::string> bytes = encodeTo(to, text, &encoded.lossy);
     if (!bytes || bytes->size() > INT_MAX) {
         encoded.unavailable = unavailableCodePageReport(to);
@@ -338,7 +375,9 @@ std::u16string encodingToWrite(uint32_t flags, const std::u16string& text, Encod
         if (encoded.size <= 0 || (!found.empty() && readingCodePage(found) == readingCodePage(declared)))
             return declared;
     }
-    const std::u16string undeclared = text[0] == u'<' || (flags & FileUtf8Detected) ? u"UTF-8" : u"";
+    // A file read in the ANSI code page is written in it again, whatever its first character.
+    const bool utf8 = !(flags & FileAnsiDetected) && (text[0] == u'<' || (flags & FileUtf8Detected));
+    const std::u16string undeclared = utf8 ? u"UTF-8" : u"";
     EncodedText plain = encodeText(text, undeclared);
     // An encoding that hides its own declaration (EBCDIC, UTF-7) while the plain bytes show it: a
     // read takes the plain bytes in the declared encoding, which gives the text back only where
@@ -351,6 +390,12 @@ std::u16string encodingToWrite(uint32_t flags, const std::u16string& text, Encod
         return declared;
     }
     encoded = std::move(plain);
+    // A read takes bytes without mark or declaration as UTF-8 wherever they are valid UTF-8: ANSI
+    // bytes that happen to be would come back as another text.
+    if (!utf8 && found.empty() && encoded.size > 0 &&
+        isUtf8(reinterpret_cast<const unsigned char*>(encoded.bytes.data()), static_cast<size_t>(encoded.size)) &&
+        !decodesTo(encoded, u"UTF-8", text))
+        encoded.refusal = u"Cannot write the text in ANSI: it would read back as UTF-8";
     return undeclared;
 }
 
@@ -375,6 +420,10 @@ bool writeText(DocumentFile& file, const std::u16string& text, const EncodedText
         return false;
     }
     if (encoded.size < 0) return file.failWithSystemError();
+    if (!encoded.refusal.empty()) {
+        file.fileReport = encoded.refusal;
+        return false;
+    }
     file.unitCount = encoded.size;
     std::u16string note = formatted("from wide length ", static_cast<int64_t>(text.size()));
     if (encoded.lossy) note += u"(chars lost in conversion!) ";
@@ -386,8 +435,8 @@ bool writeText(DocumentFile& file, const std::u16string& text, const EncodedText
 }  // namespace
 
 bool XmlDocument::readDocumentFile(const std::u16string& path, std::u16string& text, std::u16string* report,
-                                   uint32_t* flags) {
-    DocumentFile file;
+                                   uint32_t* flags, FilePort& files) {
+    DocumentFile file(files);
     file.flags = (flags ? *flags : 0) | FileReading;
     bool ok = openForReading(file, path);
     std::u16string result = file.fileReport;
@@ -407,9 +456,9 @@ bool XmlDocument::readDocumentFile(const std::u16string& path, std::u16string& t
 // The document is written to a new file beside the target, which replaces the target only
 // once the whole text is on the disk: a failure leaves the old file as it was.
 bool XmlDocument::writeDocumentFile(const std::u16string& path, const std::u16string& text, std::u16string* report,
-                                    uint32_t* flags) {
+                                    uint32_t* flags, FilePort& files) {
     const std::u16string newFile = path + u".saving";
-    DocumentFile file;
+    DocumentFile file(files);
     file.flags = (flags ? *flags : 0) | FileWriting;
     bool ok = openForWriting(file, newFile);
     std::u16string result = file.fileReport;
@@ -420,20 +469,24 @@ bool XmlDocument::writeDocumentFile(const std::u16string& path, const std::u16st
             if (!file.encoding.empty()) result += file.encoding + u" ";
         }
         ok = writeText(file, text, encoded);
-        if (ok && !(FileSystem::flushToDisk(file.handle) && file.close())) ok = file.failWithSystemError();
+        if (ok && !(files.flushToDisk(file.handle) && file.close())) ok = file.failWithSystemError();
         file.close();
-        if (ok && !FileSystem::replaceFile(newFile, path)) ok = file.failWithSystemError();
+        if (ok && !files.replaceFile(newFile, path)) ok = file.failWithSystemError();
         result += file.fileReport;
         if (flags) *flags = file.flags;
     }
-    if (!ok) FileSystem::removeFile(newFile);
+    if (!ok) {
+        // Windows deletes no file that is still open.
+        file.close();
+        files.removeFile(newFile);
+    }
     if (report) *report = result;
     return ok;
 }
 
-bool XmlDocument::load(const std::u16string& path) {
+bool XmlDocument::load(const std::u16string& path, FilePort& files) {
     docFlags = 0;
-    if (!readDocumentFile(path, text, &report, &docFlags)) {
+    if (!readDocumentFile(path, text, &report, &docFlags, files)) {
         // The index must not keep offsets into the text that was replaced.
         clearIndex();
         return false;
@@ -441,4 +494,6 @@ bool XmlDocument::load(const std::u16string& path) {
     return parse();
 }
 
-bool XmlDocument::save(const std::u16string& path) { return writeDocumentFile(path, text, &report, &docFlags); }
+bool XmlDocument::save(const std::u16string& path, FilePort& files) {
+    return writeDocumentFile(path, text, &report, &docFlags, files);
+}

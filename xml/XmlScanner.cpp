@@ -54,6 +54,35 @@ inline bool endsTagName(char16_t u) {
     return ((u <= u' ') & static_cast<bool>((BlanksAndZero >> (u & 63)) & 1)) | (u == u'/') | (u == u'>');
 }
 
+// First offset from j that ends a tag name. Eight units at a time while they lie before end
+// (p[end] is 0): every unit up to ' ' is a candidate, and a control character that is neither a
+// blank nor zero is passed over.
+inline int32_t skipName(const char16_t* p, int32_t j, int32_t end) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(u' ');
+    const __m128i slash = _mm_set1_epi16(u'/');
+    const __m128i greaterThan = _mm_set1_epi16(u'>');
+    const __m128i zero = _mm_setzero_si128();
+    while (j + 8 <= end) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(x, space), zero),
+                                         _mm_or_si128(_mm_cmpeq_epi16(x, slash), _mm_cmpeq_epi16(x, greaterThan)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask == 0) {
+            j += 8;
+            continue;
+        }
+        j += __builtin_ctz(static_cast<unsigned>(mask)) >> 1;
+        if (endsTagName(p[j])) return j;
+        ++j;
+    }
+#else
+    (void)end;
+#endif
+    while (!endsTagName(p[j])) ++j;
+    return j;
+}
+
 // Puts the last two units of the run [from, to) into the pair of previous characters, as
 // taking the run one unit at a time would.
 inline void shiftRun(const char16_t* p, int32_t from, int32_t to, int32_t& previous, int32_t& beforePrevious) {
@@ -95,11 +124,6 @@ inline int32_t skipAttributes(const char16_t* p, int32_t i, int32_t& previous, i
 
 namespace {
 
-enum class Terminator { None, LessThan, GreaterThan, ProcessingEnd, CommentEnd, CDataEnd };
-
-// Where a token stands while no terminator is expected yet.
-enum class Phase { First, Blanks, AfterLessThan, AfterBang, AfterBangDash, AfterBangBracket, Doctype };
-
 constexpr int32_t Nothing = -1;  // "no previous character"
 
 bool startsName(char16_t c) { return (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c > 0x60; }
@@ -136,265 +160,294 @@ const char* unterminatedLabel(bool inDoctype, TokenKind kind) {
     }
 }
 
+// Character data: a run of blanks, or text up to the next '<' or just past the next '>'. The
+// character that makes a token text is taken as it is, so a '>' there does not end it. Returns
+// the offset of the token's last character.
+int32_t scanCharacterData(const char16_t* p, int32_t end, int32_t i, TokenKind& kind) {
+    if (isBlank(p[i])) {
+        while (isBlank(p[i + 1])) ++i;
+        if (p[i + 1] == 0 || p[i + 1] == u'<') {
+            kind = TokenKind::Whitespace;
+            return i;
+        }
+        ++i;
+    }
+    kind = TokenKind::Text;
+    const int32_t stop = skipUntil(p, i + 1, end, u'<', u'>', u'>');
+    return p[stop] == u'>' ? stop : stop - 1;
+}
+
+// How a piece of markup ended.
+struct MarkupEnd {
+    enum How { Complete, BeforeLessThan, TextEnded } how;
+    int32_t at;  // the '>' that completed it, the '<' that ended an error token, or the text's end
+};
+
+// One markup token from its '<'. Inside a document type the nested markup is read by the same
+// scanners and shares this state: the kind, the name and the pair of previous characters that
+// a nested piece leaves stay for the next, as the document type's token reports them.
+class MarkupScanner {
+public:
+    MarkupScanner(const char16_t* text, int32_t textEnd, XmlScanner& wordScanner, XmlToken& into)
+        : p(text), end(textEnd), scanner(wordScanner), token(into), lastMark(into.start) {}
+
+    // The markup whose '<' is at `lessThan`.
+    MarkupEnd scan(int32_t lessThan) {
+        const int32_t i = lessThan + 1;
+        const char16_t c = p[i];
+        if (c == 0) return {MarkupEnd::TextEnded, i};
+        if (startsName(c)) {
+            kind = TokenKind::StartTag;
+            return scanTag(readName(i, i + 1));
+        }
+        switch (c) {
+            case u'/': kind = TokenKind::EndTag; return scanUntilGreaterThan(readName(i + 1, i + 1));
+            case u'?':
+                kind = TokenKind::ProcessingInstruction;
+                return scanUntilClose(lessThan, readName(i + 1, i + 1), u'?', 3);
+            case u'!': return scanBang(lessThan, i + 1);
+            default:
+                kind = TokenKind::Error;
+                token.name = incorrect("tag name character", lastMark);
+                return scanTag(i + 1);
+        }
+    }
+
+    TokenKind kind = TokenKind::Error;
+    bool inDoctype = false;
+
+private:
+    // After "<!": comment, CDATA section, document type or declaration.
+    MarkupEnd scanBang(int32_t lessThan, int32_t i) {
+        const char16_t c = p[i];
+        if (c == 0) return {MarkupEnd::TextEnded, i};
+        if (c == u'-') {
+            const char16_t second = p[i + 1];
+            if (second == 0) return {MarkupEnd::TextEnded, i + 1};
+            if (second == u'-') {
+                kind = TokenKind::Comment;
+                return scanUntilClose(lessThan, i + 2, u'-', 6);
+            }
+            kind = TokenKind::Error;
+            token.name = incorrect("comment tag", lastMark);
+            return scanTag(i + 2);
+        }
+        if (!inDoctype && c == u'[') {
+            const char16_t second = p[i + 1];
+            if (second == 0) return {MarkupEnd::TextEnded, i + 1};
+            if (second == u'C') {
+                kind = TokenKind::CData;
+                return scanUntilClose(lessThan, i + 2, u']', 6);
+            }
+            kind = TokenKind::Error;
+            token.name = incorrect("tag", lastMark);
+            return scanTag(i + 2);
+        }
+        if (!inDoctype && c == u'D') {
+            inDoctype = true;
+            return scanDoctype(i + 1);
+        }
+        if (c == u'E' || c == u'A' || c == u'N') {
+            kind = TokenKind::Declaration;
+            return scanDeclaration(i + 1);
+        }
+        kind = TokenKind::Error;
+        token.name = incorrect("! tag", lastMark);
+        return scanTag(i + 1);
+    }
+
+    // The name that starts at `from` (the tag name, the end tag's name, the processing
+    // instruction's target); `i` is where reading goes on, `from` or one past it. Returns the
+    // offset of the unit that ended the name, or of the text's end.
+    int32_t readName(int32_t from, int32_t i) {
+        i = skipName(p, i, end);
+        if (p[i] == 0) return i;
+        if (kind == TokenKind::EndTag) {
+            scanner.wordStart = from;
+            scanner.wordEnd = i - 1;
+        } else {
+            token.name.assign(p + from, static_cast<size_t>(i - from));
+        }
+        previous = beforePrevious = Nothing;
+        return i;
+    }
+
+    MarkupEnd complete(int32_t at) {
+        lastMark = at;
+        return {MarkupEnd::Complete, at};
+    }
+
+    // A start tag after its name, or an error token: it ends at a '>' outside quoted values, an
+    // error token also before a '<'. Attribute values and the pair of previous characters are
+    // tracked for the empty-element test.
+    MarkupEnd scanTag(int32_t i) {
+        for (;; ++i) {
+            char16_t c = p[i];
+            if (c == 0) return {MarkupEnd::TextEnded, i};
+            if (c == u'>' && quote == 0) {
+                if (kind == TokenKind::StartTag && previous == u'/' &&
+                    (beforePrevious == Nothing || isBlank(char16_t(beforePrevious)) || beforePrevious == u'\'' ||
+                     beforePrevious == u'"'))
+                    token.emptyElement = true;
+                return complete(i);
+            }
+            if (c == u'<' && kind == TokenKind::Error) return {MarkupEnd::BeforeLessThan, i};
+            if (kind == TokenKind::StartTag && quote == 0 && !awaitingValue) {
+                const int32_t j = skipAttributes(p, i, previous, beforePrevious);
+                if (j > i) {
+                    i = j - 1;
+                    continue;
+                }
+            }
+            // The tag stays in this loop until a character the tests above must see: its end
+            // ('>' outside quotes), '<' ending an error token, or the text's end.
+            for (;;) {
+                if (quote != 0) {
+                    if (c == quote) quote = 0;
+                } else if (awaitingValue) {
+                    if (c == u'"' || c == u'\'') {
+                        quote = c;
+                        awaitingValue = false;
+                    } else if (!isBlank(c)) {
+                        awaitingValue = false;
+                    }
+                } else if (c == u'=' && previous != u'=') {
+                    awaitingValue = true;
+                }
+                shift(c);
+                if (!awaitingValue) {
+                    // Characters that change no state only shift the pair of previous ones:
+                    // inside a quoted value all but its closing quote, outside it all but
+                    // '=' and '>'. An error token also stops at '<'.
+                    int32_t j = i + 1;
+                    if (quote != 0) {
+                        j = skipShortUntil(p, j, quote, kind == TokenKind::Error ? u'<' : quote, quote);
+                    } else {
+                        j = skipShortUntil(p, j, u'=', u'>', u'<');
+                    }
+                    if (j - i >= 3) {
+                        beforePrevious = p[j - 2];
+                        previous = p[j - 1];
+                    } else if (j - i == 2) {
+                        shift(p[j - 1]);
+                    }
+                    i = j - 1;
+                }
+                c = p[i + 1];
+                if (c == 0 || (c == u'>' && quote == 0) || (c == u'<' && kind == TokenKind::Error)) break;
+                ++i;
+            }
+        }
+    }
+
+    // An end tag after its name: nothing but its '>' matters.
+    MarkupEnd scanUntilGreaterThan(int32_t i) {
+        i = skipUntil(p, i, end, u'>', u'>', u'>');
+        return p[i] == 0 ? MarkupEnd{MarkupEnd::TextEnded, i} : complete(i);
+    }
+
+    // Comments, CDATA sections and processing instructions end at a '>' after `closing` (twice
+    // for the first two), counted from the markup's own '<': what opens the markup never closes
+    // it too ("<?>", "<!-->", "<!--->"). `shortest` is the offset of the earliest '>' that can.
+    MarkupEnd scanUntilClose(int32_t lessThan, int32_t i, char16_t closing, int32_t shortest) {
+        const bool twice = closing != u'?';
+        for (;; ++i) {
+            i = skipUntil(p, i, end, u'>', u'>', u'>');
+            if (p[i] == 0) return {MarkupEnd::TextEnded, i};
+            if (i - lessThan >= shortest && p[i - 1] == closing && (!twice || p[i - 2] == closing)) return complete(i);
+        }
+    }
+
+    // "<!ELEMENT", "<!ATTLIST", "<!ENTITY", "<!NOTATION": a '>' in a quoted string does not end them.
+    MarkupEnd scanDeclaration(int32_t i) {
+        for (;; ++i) {
+            i = skipShortUntil(p, i, u'>', u'"', u'\'');
+            const char16_t c = p[i];
+            if (c == 0) return {MarkupEnd::TextEnded, i};
+            if (c == u'>') {
+                if (quote == 0) return complete(i);
+            } else if (quote == 0 || quote == c) {
+                quote = quote == 0 ? c : 0;
+            }
+        }
+    }
+
+    // A document type after "<!D": nested markup is skipped whole, quotes outside it are not
+    // tracked, and the first '>' outside nested markup ends it.
+    MarkupEnd scanDoctype(int32_t i) {
+        for (;; ++i) {
+            i = skipUntil(p, i, end, u'<', u'>', u'>');
+            if (p[i] == 0) return {MarkupEnd::TextEnded, i};
+            if (p[i] == u'>') {
+                kind = TokenKind::Declaration;
+                return {MarkupEnd::Complete, i};
+            }
+            const MarkupEnd nested = scan(i);
+            if (nested.how != MarkupEnd::Complete) return nested;
+            i = nested.at;
+            awaitingValue = false;
+            quote = 0;
+        }
+    }
+
+    void shift(char16_t c) {
+        beforePrevious = previous;
+        previous = c;
+    }
+
+    const char16_t* const p;
+    const int32_t end;
+    XmlScanner& scanner;
+    XmlToken& token;
+    int32_t lastMark;    // the token's '<', or the '>' that completed the last nested markup
+    char16_t quote = 0;  // the open quote character, 0 when no quoted value is open
+    bool awaitingValue = false;
+    int32_t previous = Nothing, beforePrevious = Nothing;
+};
+
 }  // namespace
 
 TokenKind nextToken(XmlScanner& scanner, XmlToken& token) {
     const char16_t* const p = scanner.text.data();
     // Reading stops at the end of the text or at a zero unit, whichever comes first.
     const int32_t end = static_cast<int32_t>(scanner.text.size());
-    auto at = [&](int32_t i) -> char16_t { return i < end ? p[i] : u'\0'; };
-
-    int32_t i = scanner.position;
-    token.start = i;
+    const int32_t start = scanner.position;
+    token.start = start;
     token.emptyElement = false;
-    if (at(i) == 0) {
+    if (start >= end || p[start] == 0) {
         token.length = 0;
         token.kind = TokenKind::EndOfText;
         return TokenKind::EndOfText;
     }
 
-    TokenKind kind = TokenKind::Error;
-    Terminator terminator = Terminator::None;
-    Phase phase = Phase::First;
-    bool inDoctype = false;
-    bool awaitingValue = false;
-    char16_t quote = 0;  // the open quote character, 0 when no quoted value is open
-    int32_t nameStart = Nothing;
-    int32_t previous = Nothing, beforePrevious = Nothing;
-    int32_t lastMark = token.start;
-    int32_t markupStart = token.start;  // the token's '<', or that of markup nested in a document type
-    int32_t last;                       // offset of the token's last character
-
-    auto shift = [&](char16_t c) {
-        beforePrevious = previous;
-        previous = c;
-    };
-
-    for (;; ++i) {
-        char16_t c = p[i];
-        if (c == 0) {
-            if (kind != TokenKind::Text && kind != TokenKind::Whitespace) {
-                token.name = asciiText(unterminatedLabel(inDoctype, kind)) + u" at offset " + decimalText(token.start) +
-                             u" unterminated";
-                kind = TokenKind::Error;
-            }
-            last = i - 1;
-            break;
-        }
-
-        if (nameStart != Nothing) {
-            i = skipUntilUnit(p, i, endsTagName);
-            c = p[i];
-            if (c == 0) {
-                --i;
-                continue;
-            }
-            if (kind == TokenKind::EndTag) {
-                scanner.wordStart = nameStart;
-                scanner.wordEnd = i - 1;
-            } else {
-                token.name.assign(p + nameStart, static_cast<size_t>(i - nameStart));
-            }
-            nameStart = Nothing;
-            previous = beforePrevious = Nothing;
-        }
-
-        if (terminator != Terminator::None) {
-            if (c == u'>' && quote == 0) {
-                lastMark = i;
-                bool complete;
-                if (terminator == Terminator::GreaterThan || terminator == Terminator::LessThan) {
-                    complete = true;
-                    if (kind == TokenKind::StartTag && previous == u'/' &&
-                        (beforePrevious == Nothing || isBlank(char16_t(beforePrevious)) || beforePrevious == u'\'' ||
-                         beforePrevious == u'"'))
-                        token.emptyElement = true;
-                } else if (terminator == Terminator::ProcessingEnd) {
-                    // Counted from the markup's own '<', so that the '?' or dashes that open it
-                    // never close it too, wherever it stands.
-                    complete = i - markupStart > 2 && p[i - 1] == u'?';
-                } else {
-                    const char16_t twice = terminator == Terminator::CommentEnd ? u'-' : u']';
-                    complete = i - markupStart > 3 && p[i - 1] == twice && p[i - 2] == twice;
-                }
-                if (!complete) continue;
-                if (!inDoctype) {
-                    last = i;
-                    break;
-                }
-                // Nested markup of a document type is skipped whole; the type goes on.
-                terminator = Terminator::None;
-                phase = Phase::Doctype;
-                awaitingValue = false;
-                quote = 0;
-                continue;
-            }
-            if (c == u'<' && (kind == TokenKind::Text || kind == TokenKind::Error)) {
-                last = i - 1;
-                break;
-            }
-            switch (kind) {
-                case TokenKind::Text:
-                    // Only '<' and '>' matter in character data.
-                    i = skipUntil(p, i + 1, end, u'<', u'>', u'>') - 1;
-                    break;
-                case TokenKind::StartTag:
-                    if (quote == 0 && !awaitingValue) {
-                        const int32_t j = skipAttributes(p, i, previous, beforePrevious);
-                        if (j > i) {
-                            i = j - 1;
-                            continue;
-                        }
-                    }
-                    [[fallthrough]];
-                case TokenKind::Error:
-                    // The tag stays in this loop until a character the loop above must see: its
-                    // end ('>' outside quotes), '<' ending an error token, or the text's end.
-                    for (;;) {
-                        if (quote != 0) {
-                            if (c == quote) quote = 0;
-                        } else if (awaitingValue) {
-                            if (c == u'"' || c == u'\'') {
-                                quote = c;
-                                awaitingValue = false;
-                            } else if (!isBlank(c)) {
-                                awaitingValue = false;
-                            }
-                        } else if (c == u'=' && previous != u'=') {
-                            awaitingValue = true;
-                        }
-                        shift(c);
-                        if (!awaitingValue) {
-                            // Characters that change no state only shift the pair of previous ones:
-                            // inside a quoted value all but its closing quote, outside it all but
-                            // '=' and '>'. An error token also stops at '<'.
-                            int32_t j = i + 1;
-                            if (quote != 0) {
-                                j = skipShortUntil(p, j, quote, kind == TokenKind::Error ? u'<' : quote, quote);
-                            } else {
-                                j = skipShortUntil(p, j, u'=', u'>', u'<');
-                            }
-                            if (j - i >= 3) {
-                                beforePrevious = p[j - 2];
-                                previous = p[j - 1];
-                            } else if (j - i == 2) {
-                                shift(p[j - 1]);
-                            }
-                            i = j - 1;
-                        }
-                        c = p[i + 1];
-                        if (c == 0 || (c == u'>' && quote == 0) || (c == u'<' && kind == TokenKind::Error)) break;
-                        ++i;
-                    }
-                    break;
-                case TokenKind::Declaration:
-                    if (c == u'"' && quote != u'\'') quote = quote == u'"' ? 0 : u'"';
-                    else if (c == u'\'' && quote != u'"')
-                        quote = quote == u'\'' ? 0 : u'\'';
-                    break;
-                default:
-                    // Comments, CDATA sections and processing instructions only wait for their end.
-                    i = skipUntil(p, i + 1, end, u'>', u'>', u'>') - 1;
-                    break;
-            }
-            continue;
-        }
-
-        switch (phase) {
-            case Phase::First:
-            case Phase::Blanks:
-                if (c == u'<') {
-                    if (phase == Phase::Blanks) {
-                        last = i - 1;
-                        goto done;
-                    }
-                    phase = Phase::AfterLessThan;
-                } else if (isBlank(c)) {
-                    kind = TokenKind::Whitespace;
-                    phase = Phase::Blanks;
-                    while (isBlank(p[i + 1])) ++i;
-                } else {
-                    // The character that makes the token text is taken without the terminator tests.
-                    kind = TokenKind::Text;
-                    terminator = Terminator::LessThan;
-                }
-                break;
-            case Phase::AfterLessThan:
-                if (startsName(c)) {
-                    kind = TokenKind::StartTag;
-                    nameStart = i;
-                    terminator = Terminator::GreaterThan;
-                } else if (c == u'/') {
-                    kind = TokenKind::EndTag;
-                    nameStart = i + 1;
-                    terminator = Terminator::GreaterThan;
-                } else if (c == u'?') {
-                    kind = TokenKind::ProcessingInstruction;
-                    nameStart = i + 1;
-                    terminator = Terminator::ProcessingEnd;
-                } else if (c == u'!') {
-                    phase = Phase::AfterBang;
-                } else {
-                    kind = TokenKind::Error;
-                    token.name = incorrect("tag name character", lastMark);
-                    terminator = Terminator::GreaterThan;
-                }
-                break;
-            case Phase::AfterBang:
-                if (c == u'-') {
-                    phase = Phase::AfterBangDash;
-                } else if (!inDoctype && c == u'[') {
-                    phase = Phase::AfterBangBracket;
-                } else if (!inDoctype && c == u'D') {
-                    inDoctype = true;
-                    phase = Phase::Doctype;
-                } else {
-                    terminator = Terminator::GreaterThan;
-                    if (c == u'E' || c == u'A' || c == u'N') {
-                        kind = TokenKind::Declaration;
-                    } else {
-                        kind = TokenKind::Error;
-                        token.name = incorrect("! tag", lastMark);
-                    }
-                }
-                break;
-            case Phase::AfterBangDash:
-                if (c == u'-') {
-                    kind = TokenKind::Comment;
-                    terminator = Terminator::CommentEnd;
-                } else {
-                    kind = TokenKind::Error;
-                    token.name = incorrect("comment tag", lastMark);
-                    terminator = Terminator::GreaterThan;
-                }
-                break;
-            case Phase::AfterBangBracket:
-                if (c == u'C') {
-                    kind = TokenKind::CData;
-                    terminator = Terminator::CDataEnd;
-                } else {
-                    kind = TokenKind::Error;
-                    token.name = incorrect("tag", lastMark);
-                    terminator = Terminator::GreaterThan;
-                }
-                break;
-            case Phase::Doctype:
-                if (c == u'<') {
-                    phase = Phase::AfterLessThan;
-                    markupStart = i;
-                } else if (c == u'>') {
-                    kind = TokenKind::Declaration;
-                    last = i;
-                    goto done;
-                }
-                break;
+    TokenKind kind;
+    int32_t last;  // offset of the token's last character
+    if (p[start] != u'<') {
+        last = scanCharacterData(p, end, start, kind);
+    } else {
+        MarkupScanner markup(p, end, scanner, token);
+        const MarkupEnd ended = markup.scan(start);
+        kind = markup.kind;
+        last = ended.at;
+        if (ended.how == MarkupEnd::BeforeLessThan) {
+            last = ended.at - 1;
+        } else if (ended.how == MarkupEnd::TextEnded) {
+            token.name = asciiText(unterminatedLabel(markup.inDoctype, kind)) + u" at offset " + decimalText(start) +
+                         u" unterminated";
+            kind = TokenKind::Error;
+            last = ended.at - 1;
         }
     }
-done:
     scanner.position = last + 1;
     token.kind = kind;
-    token.length = last + 1 - token.start;
+    token.length = last + 1 - start;
     return kind;
+}
+
+void skipCharacterData(XmlScanner& scanner) {
+    const int32_t end = static_cast<int32_t>(scanner.text.size());
+    if (scanner.position < end)
+        scanner.position = skipUntil(scanner.text.data(), scanner.position, end, u'<', u'<', u'<');
 }
 
 bool scanWord(XmlScanner& scanner) {
@@ -416,9 +469,14 @@ bool scanWord(XmlScanner& scanner) {
     return true;
 }
 
-bool nameMatches(const XmlScanner& scanner, std::u16string_view name) {
-    const size_t length = static_cast<size_t>(scanner.wordEnd - scanner.wordStart + 1);
-    if (name.size() < length) return false;
+namespace {
+
+// The last word against a name of the same length.
+bool wordEquals(const XmlScanner& scanner, std::u16string_view name) {
+    const size_t length = name.size();
+    if (!scanner.ignoreCase && length > 0 && scanner.wordEnd < scanner.limit &&
+        static_cast<size_t>(scanner.wordEnd) < scanner.text.size())
+        return name == std::u16string_view(scanner.text).substr(static_cast<size_t>(scanner.wordStart), length);
     bool exact = !scanner.ignoreCase;
     for (size_t k = 0; k < length; ++k) {
         const char16_t w = scanner.at(scanner.wordStart + static_cast<int32_t>(k));
@@ -430,6 +488,14 @@ bool nameMatches(const XmlScanner& scanner, std::u16string_view name) {
         }
         if (exact || asciiLower(w) != asciiLower(n)) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool nameMatches(const XmlScanner& scanner, std::u16string_view name) {
+    const size_t length = static_cast<size_t>(scanner.wordEnd - scanner.wordStart + 1);
+    if (name.size() < length || !wordEquals(scanner, name.substr(0, length))) return false;
     if (name.size() == length) return true;
     const char16_t after = name[length];
     return after == u' ' || after == u'=' || after == u'/' || after == u'[' || after == u']';

@@ -51,6 +51,9 @@ inline bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' |
 
 // Reads one token from scanner.position and returns its kind.
 TokenKind nextToken(XmlScanner& scanner, XmlToken& token);
+// Moves scanner.position past character data to the next '<' or the end of the text: the Text
+// and Whitespace tokens there, which a parse reads only to pass over.
+void skipCharacterData(XmlScanner& scanner);
 // Skips blanks and reads one word; false at the end of the text.
 bool scanWord(XmlScanner& scanner);
 // True when the last word equals the start of name and name ends there or continues with

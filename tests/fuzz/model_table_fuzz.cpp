@@ -9,10 +9,11 @@
 // Checked on every input: the table the loader fills holds at most 100 models, each slot marked
 // and its two text fields ended within their size, the slots after the last model untouched, the
 // list and the slots the same length, the counter in its range, and at most one message per
-// numeric field; and that writing the counter back changes nothing but the counter: loading the
-// file again gives the same models, list and messages, wherever the file's encoding can hold its
-// text and write its own declaration, and no zero byte hides its head from a read. Any broken rule prints what failed
-// and aborts, which libFuzzer reports as a crash.
+// numeric field; that a counter save that fails leaves the file's bytes as they were; and that
+// writing the counter back changes nothing but the counter: loading the file again gives the same
+// models, list and messages and the counter written, wherever the file's encoding can hold its
+// text and write its own declaration, and no zero byte hides its head from a read. Any broken rule
+// prints what failed and aborts, which libFuzzer reports as a crash.
 
 #include <cstdint>
 #include <cstdio>
@@ -91,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ModelTable written = first;
     written.rfidCounter = ModelTable::rfidInRange(counter) ? counter : ModelTable::FirstRfid;
-    SaveRfidCounter(path, written);
+    const CounterSaveResult saved = SaveRfidCounter(path, written);
+    if (!saved) CHECK(folder.read(u"QuelmPair.xml") == file);
 
     ModelTable again;
     RecordingPrompts againPrompts;
@@ -107,8 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lossy || declarationHidden || zeroInHead) return 0;
     CHECK(sameModels(first, again));
     CHECK(againPrompts.events == firstPrompts.events);
-    // The write-back goes to the first RFID element; the loader reads the first one after the last
-    // model, which may be another. It reads either the counter written or the one it read before.
-    CHECK(again.rfidCounter == written.rfidCounter || again.rfidCounter == first.rfidCounter);
+    // The loader reads the element the save writes.
+    CHECK(again.rfidCounter == (saved ? written.rfidCounter : first.rfidCounter));
     return 0;
 }

@@ -692,6 +692,20 @@ bool startsWithMark(const std::filesystem::path& path) {
            (got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF);
 }
 
+// The text after a trip through the ANSI code page: characters it holds only by best fit come back
+// as that fit.
+std::u16string ansiRoundTrip(const std::u16string& text) {
+    const int count = static_cast<int>(text.size());
+    std::string bytes(
+        static_cast<size_t>(CodePages::fromWide(CodePages::Ansi, text.data(), count, nullptr, 0, nullptr)), '\0');
+    if (bytes.empty()) return {};
+    CodePages::fromWide(CodePages::Ansi, text.data(), count, bytes.data(), static_cast<int>(bytes.size()), nullptr);
+    std::u16string back(bytes.size(), u'\0');
+    back.resize(static_cast<size_t>(CodePages::toWide(CodePages::Ansi, bytes.data(), static_cast<int>(bytes.size()),
+                                                      back.data(), static_cast<int>(back.size()))));
+    return back;
+}
+
 // Saves the document and loads the file back. The text must come back exactly where the file's
 // encoding holds every unit: a UTF-16 mark (zero units are dropped on reading), a UTF-8 mark or
 // UTF-8 by declaration or detection (zero units and lone surrogates are not kept). Where the writer
@@ -706,8 +720,11 @@ void saveAndLoadBack(XmlDocument& doc) {
     const bool wide = (flags & (FileUtf16LE | FileUtf16BE)) != 0;
     const std::u16string declared = (flags & marks) ? std::u16string() : findDeclaredEncoding(text);
     const unsigned declaredPage = codePageOf(declared);
-    // Raw units, UTF-8 and the ANSI code page take any text.
-    if ((flags & marks) || declared.empty()) FUZZ_CHECK(saved, "save failed: " + printable(saveReport));
+    // Raw units, UTF-8 and the ANSI code page take any text; only ANSI bytes that a read would take
+    // for other UTF-8 text are refused.
+    const bool refusedAsUtf8 = saveReport.ends_with(u"it would read back as UTF-8");
+    if ((flags & marks) || declared.empty())
+        FUZZ_CHECK(saved || refusedAsUtf8, "save failed: " + printable(saveReport));
     if (!saved) return;
 
     // Without a mark, the writer's report starts with the encoding it converted to.
@@ -743,6 +760,16 @@ void saveAndLoadBack(XmlDocument& doc) {
             report.starts_with(declared + u" ") ||
                 (report.starts_with(u"ANSI ") && declaredPage == CodePages::ansiCodePage()),
             "saved as '" + printable(declared) + "' (" + printable(saveReport) + ") but read as: " + printable(report));
+    // Written in the ANSI code page without declaration: read back in it, or, where the bytes are
+    // UTF-8, as the very text saved.
+    const bool ansi = !(flags & marks) && declared.empty() && used.empty() && !text.empty();
+    const bool readPlain = report.starts_with(u"ANSI ") || report.starts_with(u"UTF-8 ");
+    if (ansi && read && readPlain && !hasZeroUnit(text) && !markWritten &&
+        saveReport.find(u"chars lost") == std::u16string::npos) {
+        const std::u16string expected = report.starts_with(u"ANSI ") ? ansiRoundTrip(text) : text;
+        FUZZ_CHECK(readBack == expected, "saved in ANSI as '" + printable(text, 200) + "', read back as '" +
+                                             printable(readBack, 200) + "', report '" + printable(report) + "'");
+    }
     if (!mustHold) return;
     FUZZ_CHECK(read, "the saved file cannot be read: " + printable(report));
     FUZZ_CHECK(readBack == text, "the saved text comes back as '" + printable(readBack, 200) + "', saved '" +
@@ -751,7 +778,7 @@ void saveAndLoadBack(XmlDocument& doc) {
     if (flags & marks) FUZZ_CHECK((readFlags & marks) == (flags & marks), "the saved mark is lost");
 }
 
-// A file read as UTF-8 (by its mark, its declaration, its first '<' or by detection) holds the
+// A file read as UTF-8 (by its mark, its declaration or because its bytes are UTF-8) holds the
 // decoding of all its bytes at once, zero bytes removed, however the reader splits the work.
 void checkUtf8Reading(const XmlDocument& doc, const uint8_t* bytes, size_t size) {
     const bool mark = size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;

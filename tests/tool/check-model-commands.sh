@@ -13,6 +13,9 @@ check malformed 0 "$@" models malformed.xml
 check missing 0 "$@" models missing.xml
 # Code page 936: --acp sets it natively; a Windows program takes it from the locale and ignores --acp.
 LC_ALL=zh_CN.UTF-8 check cp936 0 "$@" models cp936.xml --acp 936
+# The sample table that `make run` shows: every model can be written, so no warning.
+cp "$here/../../tools/samples/QuelmPair.xml" sample.xml
+LC_ALL=zh_CN.UTF-8 check sample 0 "$@" models sample.xml --acp 936
 check language 0 "$@" texts language.xml
 # The same texts from the same file in UTF-16 with its mark.
 EXPECTED=language check language-utf16 0 "$@" texts language-utf16.xml

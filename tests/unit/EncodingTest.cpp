@@ -362,22 +362,56 @@ struct Utf8Case {
     bool utf8;
 };
 
-TEST(EncodingIsUtf8, CountsContinuationBytes) {
+TEST(EncodingIsUtf8, FollowsUtf8sRules) {
     const Utf8Case cases[] = {
         {"", true},
         {"<a>plain</a>", true},
         {"\xC3\xA9", true},
         {"\xE4\xB8\xAD", true},
         {"\xF0\x9F\x98\x80", true},
-        {"\xC0\x80", true},  // only the count of continuation bytes is checked
-        {"\x80\x80", true},  // a continuation byte as lead, bit 5 clear: one follows
-        {"\xC3", false},     // truncated
+        {"\xC3", false},  // truncated
         {"a\xE4\xB8", false},
         {"\xC3-", false},         // continuation without its top bit
         {"\xE4\xB8\0"sv, false},  // a zero byte cannot continue a sequence
         {"\xF8\x80\x80\x80\x80", false},
         {"\xFF", false},
         {"a\0\xFF"sv, true},  // the walk stops at a zero byte
+        // Continuation bytes are 80 to BF, and never lead.
+        {"\x80\x80", false},
+        {"\xBF", false},
+        {"\xC3\xC0", false},
+        {"\xCE\xDE\xCF\xDF", false},  // GBK: a lead byte and a trail byte above BF
+        {"\xE4\xB8\xFF", false},
+        // Overlong forms: C0 and C1 never lead, E0 and F0 need a larger second byte.
+        {"\xC0\x80", false},
+        {"\xC1\xBF", false},
+        {"\xC2\x80", true},
+        {"\xE0\x9F\xBF", false},
+        {"\xE0\xA0\x80", true},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xF0\x90\x80\x80", true},
+        // Surrogates are no characters of UTF-8.
+        {"\xED\x9F\xBF", true},
+        {"\xED\xA0\x80", false},
+        {"\xED\xBF\xBF", false},
+        {"\xEE\x80\x80", true},
+        // Nothing past U+10FFFF.
+        {"\xF4\x8F\xBF\xBF", true},
+        {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false},
+        {"\xFE", false},
+        // Past the runs of eight ASCII bytes that the walk takes at once.
+        {"0123456789abcdef\xC3\xA9", true},
+        {"0123456789abcdef\xC3", false},
+        {"0123456\xC3\xA9"
+         "456789abcdef",
+         true},
+        {"01234567\x80", false},
+        {"0123\0"
+         "567\x80"sv,
+         true},  // a zero inside a run of eight
+        {"01234567\0\xFF"sv, true},
+        {"0123456789ab\xE4\xB8\xAD", true},
     };
     for (const Utf8Case& c : cases) {
         const std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());  // exact size for the sanitizer

@@ -7,6 +7,11 @@
 #include <random>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "tests/support/SystemError.h"
 #include "xml/FileSystem.h"
 
 namespace fs = std::filesystem;
@@ -83,6 +88,61 @@ TEST(FileSystem, ReplaceFilePutsTheSourceInPlaceOfAnExistingTarget) {
     // Without a source nothing changes.
     EXPECT_FALSE(FileSystem::replaceFile(source, target));
     EXPECT_EQ(readDirectly(dir.path(u"\u6D4B\u8BD5.xml")), "new");
+}
+
+#ifndef _WIN32
+// The new file takes the old one's mode, so a save does not widen or narrow who may read it.
+TEST(FileSystem, ReplaceFileGivesTheSourceTheTargetsMode) {
+    for (const fs::perms mode : {fs::perms(0640), fs::perms(0600), fs::perms(0755), fs::perms(0666)}) {
+        TempDir dir;
+        const std::u16string target = dir.file(u"t.xml"), source = dir.file(u"t.xml.saving");
+        ASSERT_TRUE(writeThroughPort(target, "old"));
+        ASSERT_TRUE(writeThroughPort(source, "new"));
+        fs::permissions(dir.path(u"t.xml"), mode);
+        fs::permissions(dir.path(u"t.xml.saving"), fs::perms(0644));
+        ASSERT_TRUE(FileSystem::replaceFile(source, target));
+        EXPECT_EQ(readDirectly(dir.path(u"t.xml")), "new");
+        EXPECT_EQ(fs::status(dir.path(u"t.xml")).permissions(), mode) << std::oct << static_cast<int>(mode);
+    }
+}
+#else
+TEST(FileSystem, ReplaceFileGivesTheSourceTheTargetsAttributes) {
+    TempDir dir;
+    const std::u16string target = dir.file(u"t.xml"), source = dir.file(u"t.xml.saving");
+    ASSERT_TRUE(writeThroughPort(target, "old"));
+    ASSERT_TRUE(writeThroughPort(source, "new"));
+    const auto wide = [](const std::u16string& path) { return reinterpret_cast<const wchar_t*>(path.c_str()); };
+    ASSERT_TRUE(SetFileAttributesW(wide(target), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_TRUE(SetFileAttributesW(wide(source), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(FileSystem::replaceFile(source, target));
+    EXPECT_EQ(readDirectly(dir.path(u"t.xml")), "new");
+    const DWORD attributes = GetFileAttributesW(wide(target));
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY),
+              DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE});
+}
+#endif
+
+// A read-only file is refused for every user: natively root may replace any file, so the check is
+// the function's own, and this holds whoever runs the test.
+TEST(FileSystem, ReplaceFileRefusesAReadOnlyTarget) {
+    TempDir dir;
+    const std::u16string target = dir.file(u"r.xml"), source = dir.file(u"r.xml.saving");
+    ASSERT_TRUE(writeThroughPort(target, "old"));
+    ASSERT_TRUE(writeThroughPort(source, "new"));
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(dir.path(u"r.xml"), writable, fs::perm_options::remove);
+#ifdef _WIN32
+    ASSERT_TRUE(GetFileAttributesW(reinterpret_cast<const wchar_t*>(target.c_str())) & FILE_ATTRIBUTE_READONLY);
+#endif
+
+    EXPECT_FALSE(FileSystem::replaceFile(source, target));
+    const std::u16string reason = FileSystem::systemErrorText();
+    EXPECT_EQ(readDirectly(dir.path(u"r.xml")), "old");
+    EXPECT_EQ(readDirectly(dir.path(u"r.xml.saving")), "new");
+    fs::permissions(dir.path(u"r.xml"), fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(FileSystem::replaceFile(source, target)) << "writable again";
+    SystemError::set(SystemError::accessDenied);
+    EXPECT_EQ(reason, FileSystem::systemErrorText());
 }
 
 TEST(FileSystem, RemoveFileDeletesIt) {

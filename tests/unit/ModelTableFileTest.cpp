@@ -6,10 +6,12 @@
 #include "model/ModelTableFile.h"
 #include "tests/support/CodePage936.h"
 #include "tests/support/RecordingPrompts.h"
+#include "tests/support/SystemError.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/TextConversions.h"
 #include "tests/support/UserLocale936.h"
 #include "text/CodePages.h"
+#include "xml/XmlDocument.h"
 
 using namespace std::string_view_literals;
 
@@ -256,6 +258,8 @@ TEST_P(ModelTableFileText, CutsAtTheFieldsByteLimit) {
     EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).name)), hexOf(c.nameBytes));
     EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).string)), hexOf(c.stringBytes));
     EXPECT_EQ(narrow(loaded.table.modelList[0].name), c.name) << "the list keeps the whole name";
+    const size_t bytes = ansiByteCount(loaded.table.modelList[0].name);
+    EXPECT_EQ(bytes <= SlotNameBytes, bytes == fieldBytes(loaded.slot(0).name).size()) << "findable when whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -285,6 +289,8 @@ TEST_P(ModelTableFileCp936, CutsBytesEvenInsideADoubleByteCharacter) {
     EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).name)), hexOf(c.nameBytes));
     EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).string)), hexOf(c.stringBytes));
     EXPECT_EQ(narrow(loaded.table.modelList[0].name), c.name);
+    const size_t bytes = ansiByteCount(loaded.table.modelList[0].name);
+    EXPECT_EQ(bytes <= SlotNameBytes, bytes == fieldBytes(loaded.slot(0).name).size()) << "findable when whole";
 }
 
 // 无线鼠标 is CE DE CF DF CA F3 B1 EA in code page 936.
@@ -359,10 +365,12 @@ TEST(ModelTableFile, CounterIsReadAndBroughtIntoRange) {
     }
 }
 
-TEST(ModelTableFile, CounterBeforeTheModelsIsNotReadAtStart) {
+// The counter is read from the element a save writes, wherever it stands: an engineer who adds a
+// model after it must not set the serial numbers back to 2.
+TEST(ModelTableFile, CounterBeforeTheModelsIsRead) {
     const LoadedTable loaded(table("<RFID>900</RFID><Device name='a'/><Device name='b'/>"));
     EXPECT_EQ(loaded.table.modelCount(), 2);
-    EXPECT_EQ(loaded.table.rfidCounter, 2);
+    EXPECT_EQ(loaded.table.rfidCounter, 900);
 }
 
 TEST(ModelTableFile, CounterWithoutModelsIsRead) {
@@ -453,6 +461,50 @@ TEST(ModelTableFile, Utf16FileLoadsLikeUtf8) {
     EXPECT_EQ(loaded.table.rfidCounter, 321);
 }
 
+// ---- a table saved in GBK without declaration ---------------------------------------------------
+
+// As a Chinese editor saves it: code page 936 bytes, no mark, no declaration, beginning with '<'.
+// 无线鼠标 is CE DE CF DF CA F3 B1 EA, 鼠标 CA F3 B1 EA.
+std::string gbkTable(const std::string& counter) {
+    return "<QuelmPair>\r\n  <Device name=\"\xCA\xF3\xB1\xEAM2\" id=\"0002\" "
+           "string=\"\xCE\xDE\xCF\xDF\xCA\xF3\xB1\xEA\"/>"
+           "\r\n  <Device name=\"K800\" id=\"0800\"/>\r\n  <RFID>" +
+           counter + "</RFID>\r\n</QuelmPair>\r\n";
+}
+
+class ModelTableFileGbkCp936 : public InCodePage936<testing::Test> {};
+
+TEST_F(ModelTableFileGbkCp936, LoadsTheNamesAndSavesBackOnlyTheCounter) {
+    LoadedTable loaded(gbkTable("1024"));
+    ASSERT_EQ(loaded.table.modelCount(), 2);
+    EXPECT_EQ(loaded.table.modelList[0].name, u"\u9F20\u6807M2");
+    EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).name)), hexOf("\xCA\xF3\xB1\xEAM2"));
+    EXPECT_EQ(hexOf(fieldBytes(loaded.slot(0).string)), hexOf("\xCE\xDE\xCF\xDF\xCA\xF3\xB1\xEA"));
+    EXPECT_EQ(loaded.table.rfidCounter, 1024);
+    EXPECT_TRUE(loaded.prompts.events.empty());
+
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(loaded.path()));
+    EXPECT_TRUE(doc.report.starts_with(u"ANSI length ")) << narrow(doc.report);
+
+    // The same counter: the file comes back byte for byte.
+    ASSERT_TRUE(SaveRfidCounter(loaded.path(), loaded.table));
+    EXPECT_EQ(hexOf(loaded.dir.read(u"QuelmPair.xml")), hexOf(gbkTable("1024")));
+    // Another counter: only its digits change, and the names load as before.
+    loaded.table.AdvanceRfidCounter();
+    const CounterSaveResult result = SaveRfidCounter(loaded.path(), loaded.table);
+    ASSERT_TRUE(result) << narrow(result.report);
+    EXPECT_FALSE(result.report.starts_with(u"UTF-8")) << narrow(result.report);
+    EXPECT_EQ(hexOf(loaded.dir.read(u"QuelmPair.xml")), hexOf(gbkTable("1026")));
+    ModelTable again;
+    RecordingPrompts prompts;
+    LoadModelTable(loaded.path(), again, prompts);
+    EXPECT_EQ(again.rfidCounter, 1026);
+    ASSERT_EQ(again.modelCount(), 2);
+    EXPECT_EQ(again.modelList[0].name, u"\u9F20\u6807M2");
+    EXPECT_EQ(std::memcmp(again.slots.data(), loaded.table.slots.data(), sizeof again.slots), 0);
+}
+
 // ---- saving the counter -----------------------------------------------------------------------
 
 TEST(ModelTableFileSave, TwoWritesFromOneHundredLeaveOneHundredFour) {
@@ -460,8 +512,12 @@ TEST(ModelTableFileSave, TwoWritesFromOneHundredLeaveOneHundredFour) {
     ASSERT_EQ(loaded.table.rfidCounter, 100);
     loaded.table.AdvanceRfidCounter();
     loaded.table.AdvanceRfidCounter();
-    SaveRfidCounter(loaded.path(), loaded.table);
-    EXPECT_EQ(loaded.dir.read(u"QuelmPair.xml"), table("<Device name='a' id='1'/><RFID>104</RFID>"));
+    const CounterSaveResult result = SaveRfidCounter(loaded.path(), loaded.table);
+    const std::string saved = table("<Device name='a' id='1'/><RFID>104</RFID>");
+    EXPECT_TRUE(result.saved) << narrow(result.report);
+    const std::string length = std::to_string(saved.size());  // ASCII: as many bytes as characters
+    EXPECT_EQ(narrow(result.report), "UTF-8 length " + length + " from wide length " + length + " ");
+    EXPECT_EQ(loaded.dir.read(u"QuelmPair.xml"), saved);
     EXPECT_EQ(loaded.dir.fileCount(), 1u) << "no file is left beside it";
 
     ModelTable reloaded;
@@ -470,13 +526,44 @@ TEST(ModelTableFileSave, TwoWritesFromOneHundredLeaveOneHundredFour) {
     EXPECT_EQ(reloaded.rfidCounter, 104);
 }
 
-TEST(ModelTableFileSave, FindsTheCounterBeforeTheModels) {
-    LoadedTable loaded(table("<RFID>900</RFID><Device name='a'/><RFID>901</RFID>"));
-    ASSERT_EQ(loaded.table.rfidCounter, 901) << "the one after the models is read";
-    loaded.table.rfidCounter = 7;
-    SaveRfidCounter(loaded.path(), loaded.table);
-    EXPECT_EQ(loaded.dir.read(u"QuelmPair.xml"), table("<RFID>7</RFID><Device name='a'/><RFID>901</RFID>"));
+struct CounterPlaceCase {
+    const char* title;
+    const char* children;  // with {} where the counter stands
+};
+
+class ModelTableFileCounterPlace : public testing::TestWithParam<CounterPlaceCase> {};
+
+std::string withCounter(const char* children, const std::string& counter) {
+    std::string text = children;
+    return text.replace(text.find("{}"), 2, counter);
 }
+
+// Wherever the counter stands, each start goes on from where the last close left it.
+TEST_P(ModelTableFileCounterPlace, ReadsTheCounterItWrites) {
+    const CounterPlaceCase& c = GetParam();
+    LoadedTable loaded(table(withCounter(c.children, "900")));
+    ASSERT_EQ(loaded.table.rfidCounter, 900);
+    for (const uint16_t expected : {902, 904}) {
+        loaded.table.AdvanceRfidCounter();
+        ASSERT_TRUE(SaveRfidCounter(loaded.path(), loaded.table));
+        EXPECT_EQ(loaded.dir.read(u"QuelmPair.xml"), table(withCounter(c.children, std::to_string(expected))));
+        ModelTable next;
+        RecordingPrompts prompts;
+        LoadModelTable(loaded.path(), next, prompts);
+        EXPECT_EQ(next.rfidCounter, expected);
+        EXPECT_EQ(next.modelCount(), loaded.table.modelCount());
+        loaded.table.rfidCounter = next.rfidCounter;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ModelTableFileCounterPlace,
+    testing::Values(CounterPlaceCase{"after_the_models", "<Device name='a'/><Device name='b'/><RFID>{}</RFID>"},
+                    CounterPlaceCase{"before_the_models", "<RFID>{}</RFID><Device name='a'/><Device name='b'/>"},
+                    CounterPlaceCase{"between_the_models", "<Device name='a'/><RFID>{}</RFID><Device name='b'/>"},
+                    CounterPlaceCase{"first_of_two", "<RFID>{}</RFID><Device name='a'/><RFID>77</RFID>"},
+                    CounterPlaceCase{"after_a_nested_one", "<G><RFID>5</RFID></G><Device name='a'/><RFID>{}</RFID>"}),
+    [](const testing::TestParamInfo<CounterPlaceCase>& info) { return std::string(info.param.title); });
 
 TEST(ModelTableFileSave, Utf16FileIsWrittenBackInUtf16WithItsMark) {
     TempDirectory dir;
@@ -484,7 +571,7 @@ TEST(ModelTableFileSave, Utf16FileIsWrittenBackInUtf16WithItsMark) {
               utf16LittleEndianWithMark(u"<QuelmPair><Device name='\u9F20'/><RFID>100</RFID></QuelmPair>"));
     ModelTable table;
     table.rfidCounter = 65533;
-    SaveRfidCounter(dir.file(u"QuelmPair.xml"), table);
+    EXPECT_TRUE(SaveRfidCounter(dir.file(u"QuelmPair.xml"), table));
     EXPECT_EQ(hexOf(dir.read(u"QuelmPair.xml")),
               hexOf(utf16LittleEndianWithMark(u"<QuelmPair><Device name='\u9F20'/><RFID>65533</RFID></QuelmPair>")));
 }
@@ -492,40 +579,88 @@ TEST(ModelTableFileSave, Utf16FileIsWrittenBackInUtf16WithItsMark) {
 struct UnchangedSaveCase {
     const char* title;
     std::string bytes;
+    const char* report;  // nullptr: the document's report, some text of the reader's
 };
 
 class ModelTableFileSaveUnchanged : public testing::TestWithParam<UnchangedSaveCase> {};
 
-// The file keeps its bytes: no RFID to change, one that refuses a text, a file that does not
-// parse (not written at all), and one whose declared encoding cannot be written (the save fails
-// and the old file stays whole).
-TEST_P(ModelTableFileSaveUnchanged, LeavesTheFileAsItWas) {
+// Where the counter cannot be put into the file (no RFID to change, one that refuses a text, a file
+// that does not parse), the file keeps its bytes and the caller learns that nothing was saved.
+TEST_P(ModelTableFileSaveUnchanged, LeavesTheFileAsItWasAndSaysSo) {
     const UnchangedSaveCase& c = GetParam();
     TempDirectory dir;
     dir.write(u"QuelmPair.xml", c.bytes);
     ModelTable table;
     table.rfidCounter = 1234;
-    SaveRfidCounter(dir.file(u"QuelmPair.xml"), table);
+    const CounterSaveResult result = SaveRfidCounter(dir.file(u"QuelmPair.xml"), table);
+    EXPECT_FALSE(result.saved);
+    EXPECT_FALSE(result);
+    if (c.report) {
+        EXPECT_EQ(narrow(result.report), c.report);
+    } else {
+        EXPECT_FALSE(result.report.empty());
+    }
     EXPECT_EQ(dir.read(u"QuelmPair.xml"), c.bytes);
     EXPECT_EQ(dir.fileCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ModelTableFileSaveUnchanged,
-    testing::Values(UnchangedSaveCase{"no_counter", table("<Device name='a'/>")},
-                    UnchangedSaveCase{"counter_with_children", table("<RFID><v>5</v></RFID>")},
-                    UnchangedSaveCase{"nested_counter_only", table("<G><RFID>5</RFID></G>")},
-                    UnchangedSaveCase{"malformed", "<QuelmPair><RFID>5</RFID>"},
-                    UnchangedSaveCase{"unwritable_encoding",
-                                      "<?xml version='1.0' encoding='utf-16'?><QuelmPair><RFID>5</RFID></QuelmPair>"}),
+    testing::Values(UnchangedSaveCase{"no_counter", table("<Device name='a'/>"), "No RFID element to hold the counter"},
+                    UnchangedSaveCase{"counter_with_children", table("<RFID><v>5</v></RFID>"),
+                                      "The RFID element holds other elements, not the counter"},
+                    UnchangedSaveCase{"nested_counter_only", table("<G><RFID>5</RFID></G>"),
+                                      "No RFID element to hold the counter"},
+                    UnchangedSaveCase{"malformed", "<QuelmPair><RFID>5</RFID>", nullptr}),
     [](const testing::TestParamInfo<UnchangedSaveCase>& info) { return std::string(info.param.title); });
+
+// A file without mark that declares a UTF-16 encoding is read as UTF-8: its counter goes back the
+// same way, or every start would begin again from the old one.
+TEST(ModelTableFileSave, DeclaredUtf16WithoutMarkKeepsItsCounter) {
+    for (const char* name : {"utf-16", "unicode", "unicodeFFFE"}) {
+        const std::string declaration = std::string("<?xml version='1.0' encoding='") + name + "'?>";
+        LoadedTable loaded(declaration + "<QuelmPair><Device name='\xE9\xBC\xA0'/><RFID>500</RFID></QuelmPair>");
+        ASSERT_EQ(loaded.table.rfidCounter, 500) << name;
+        loaded.table.AdvanceRfidCounter();
+        EXPECT_TRUE(SaveRfidCounter(loaded.path(), loaded.table)) << name;
+        EXPECT_EQ(loaded.dir.read(u"QuelmPair.xml"),
+                  declaration + "<QuelmPair><Device name='\xE9\xBC\xA0'/><RFID>502</RFID></QuelmPair>")
+            << name;
+        ModelTable reloaded;
+        RecordingPrompts prompts;
+        LoadModelTable(loaded.path(), reloaded, prompts);
+        EXPECT_EQ(reloaded.rfidCounter, 502) << name;
+        ASSERT_EQ(reloaded.modelCount(), 1);
+        EXPECT_EQ(reloaded.modelList[0].name, u"\u9F20") << name;
+    }
+}
 
 TEST(ModelTableFileSave, MissingFileIsNotCreated) {
     TempDirectory dir;
     ModelTable table;
-    SaveRfidCounter(dir.file(u"QuelmPair.xml"), table);
-    SaveRfidCounter(dir.file(u"gone/QuelmPair.xml"), table);
+    for (const char16_t* name : {u"QuelmPair.xml", u"gone/QuelmPair.xml"}) {
+        const CounterSaveResult result = SaveRfidCounter(dir.file(name), table);
+        EXPECT_FALSE(result.saved);
+        EXPECT_FALSE(result.report.empty()) << "the system's reason";
+    }
     EXPECT_EQ(dir.fileCount(), 0u);
+}
+
+// The window must be able to tell the operator that the serial numbers were not kept.
+TEST(ModelTableFileSave, ReadOnlyFileFailsWithTheReason) {
+    const std::string original = table("<Device name='a'/><RFID>100</RFID>");
+    LoadedTable loaded(original);
+    const std::filesystem::perms writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                            std::filesystem::perms::others_write;
+    std::filesystem::permissions(loaded.dir.path(u"QuelmPair.xml"), writable, std::filesystem::perm_options::remove);
+    loaded.table.AdvanceRfidCounter();
+    const CounterSaveResult result = SaveRfidCounter(loaded.path(), loaded.table);
+    std::filesystem::permissions(loaded.dir.path(u"QuelmPair.xml"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(narrow(result.report), "UTF-8 " + narrow(SystemError::text(SystemError::accessDenied)));
+    EXPECT_EQ(loaded.dir.read(u"QuelmPair.xml"), original);
+    EXPECT_EQ(loaded.dir.fileCount(), 1u);
 }
 
 }  // namespace

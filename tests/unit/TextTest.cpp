@@ -202,13 +202,71 @@ TEST(TextCodePages, AFile1258ComesBackUnchangedOnSaving) {
     EXPECT_EQ(hex(dir.read(u"vi.xml")), hex(bytes));
 }
 
+// Windows' rule for the double-byte pages, seen from its converters: a lead byte takes the byte after
+// it whatever that byte is, unless it is the last byte or a zero byte; a pair without a character
+// and a lead byte alone give the page's default character (U+30FB in Shift_JIS, '?' elsewhere);
+// bytes no character starts with have characters of their own.
+TEST(TextCodePages, DoubleByteInputWithoutCharactersAsWindowsReadsIt) {
+    struct Case {
+        unsigned codePage;
+        std::string_view bytes;
+        std::u16string_view text;
+    };
+    const Case cases[] = {
+        {932, "\x81\x41", u"\u3001"},
+        {932, "A\x81", u"A\u30FB"},         // lead byte at the end
+        {932, "\x81 A", u"\u30FBA"},        // the space is taken as its trail byte
+        {932, "\x81\x7F\x41", u"\u30FBA"},  // so is a byte no pair has
+        {932, "\x80\xA0\xFD\xFE\xFF", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},
+        {936, "\x81\x30\x81\x30", u"??"},
+        {936, "\x80\xFF", u"\u20AC\uF8F5"},
+        {949, "\x81\0A"sv, u"?\0A"sv},  // a zero byte is never a trail byte
+        {950, "\xA1\x30", u"?"},
+        {950, "0123456789abcde\xA4\xA4", u"0123456789abcde\u4E2D"},  // a pair across 16-byte blocks
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::u16string> text = CodePages::decode(c.codePage, c.bytes);
+        ASSERT_TRUE(text) << c.codePage;
+        EXPECT_EQ(hex(*text), hex(c.text)) << c.codePage << ": " << hex(c.bytes);
+        const int size = CodePages::toWide(c.codePage, c.bytes.data(), int(c.bytes.size()), nullptr, 0);
+        EXPECT_EQ(size, int(c.text.size())) << c.codePage << ": " << hex(c.bytes);
+    }
+}
+
+// On saving, characters the page has no byte for take Windows' best fit where it has one and the
+// default character (reported) where it has none; a character beyond the BMP is two units, each
+// without a byte.
+TEST(TextCodePages, EncodeTakesWindowsBestFitAndDefault) {
+    struct Case {
+        unsigned codePage;
+        std::u16string_view text;
+        std::string_view bytes;
+        bool lossy;
+    };
+    const Case cases[] = {
+        {1252, u"\u0100\uFF21", "AA", false},  // Latin capital A with macron, full-width A
+        {1252, u"\u4E2D", "?", true},
+        {1252, u"?", "?", false},
+        {932, u"\u00A5", "\\", false},  // yen sign: the byte that Shift_JIS shows as yen
+        {932, u"\U0001F600", "??", true},
+        {37, u"\u4E2D", "\x6F", true},  // EBCDIC's own question mark
+        {936, u"\u4E2D\u00B7", "\xD6\xD0\xA1\xA4", false},
+    };
+    for (const Case& c : cases) {
+        bool lossy = !c.lossy;
+        EXPECT_EQ(hex(CodePages::encode(c.codePage, c.text, &lossy).value_or("-")), hex(c.bytes))
+            << c.codePage << ": " << hex(c.text);
+        EXPECT_EQ(lossy, c.lossy) << c.codePage << ": " << hex(c.text);
+    }
+}
+
 #ifndef _WIN32
-// The code pages of the encoding table that no library here has Windows' table for.
+// The code pages of the encoding table that Windows has no table for and no library here has.
 TEST(TextCodePagesNative, ALoadInACodePageWithoutConverterSaysSo) {
-    const unsigned unavailable[] = {10001, 10002, 10003, 10004, 10005, 10008, 20000, 20002, 20105, 20833, 20873, 29001};
+    const unsigned unavailable[] = {20000, 20002, 20105, 20833, 20873, 29001};
     for (unsigned codePage : unavailable) EXPECT_FALSE(CodePages::isAvailable(codePage)) << codePage;
-    const unsigned available[] = {720,   10006, 10081, 52936, 57002, 57003, 57004,
-                                  57005, 57006, 57007, 57008, 57009, 57010, 57011};
+    const unsigned available[] = {720,   10001, 10002, 10003, 10004, 10005, 10006, 10008, 10081, 52936,
+                                  57002, 57003, 57004, 57005, 57006, 57007, 57008, 57009, 57010, 57011};
     for (unsigned codePage : available) {
         EXPECT_TRUE(CodePages::isAvailable(codePage)) << codePage;
         EXPECT_EQ(CodePages::decode(codePage, "<a>b</a>"), u"<a>b</a>") << codePage;
@@ -218,8 +276,11 @@ TEST(TextCodePagesNative, ALoadInACodePageWithoutConverterSaysSo) {
     TempDirectory dir;
     dir.write(u"mac.xml", "<?xml version='1.0' encoding='x-mac-japanese'?><t>\x82\xA0</t>");
     XmlDocument doc;
-    EXPECT_FALSE(doc.load(dir.file(u"mac.xml")));
-    EXPECT_EQ(doc.report, u"x-mac-japanese code page 10001 is not available on this system");
+    ASSERT_TRUE(doc.load(dir.file(u"mac.xml"))) << std::string(doc.report.begin(), doc.report.end());
+    EXPECT_NE(doc.text.find(u"<t>\u3042</t>"), std::u16string::npos);
+    dir.write(u"cns.xml", "<?xml version='1.0' encoding='x-chinese-cns'?><t>\xA4\xA4</t>");
+    EXPECT_FALSE(doc.load(dir.file(u"cns.xml")));
+    EXPECT_EQ(doc.report, u"x-chinese-cns code page 20000 is not available on this system");
 }
 
 TEST(TextCodePagesNative, ThreadAnsiFollowsAnsiUntilSet) {

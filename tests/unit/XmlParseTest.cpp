@@ -85,6 +85,45 @@ INSTANTIATE_TEST_SUITE_P(
                   true, "", "a"},
         ParseCase{"<a></>", false, "No start tag for end tag '' at offset 3", "a"}));
 
+// A comment ends at a "-->" that follows its own "<!--": the dashes that open it never close it,
+// at top level or nested in a document type.
+struct CommentCase {
+    const char* text;
+    bool wellFormed;
+    const char* report;
+    const char* shape;
+    const char* rootText;
+};
+
+class CommentEndTable : public testing::TestWithParam<CommentCase> {};
+
+TEST_P(CommentEndTable, EndsAfterItsOpening) {
+    const CommentCase& c = GetParam();
+    XmlDocument doc;
+    doc.report.clear();
+    doc.text = widen(c.text);
+    EXPECT_EQ(doc.parse(), c.wellFormed);
+    EXPECT_EQ(narrow(doc.report), c.report);
+    EXPECT_EQ(shapeOf(doc), c.shape);
+    EXPECT_EQ(narrow(doc.elementText(doc.record(0).firstChild)), c.rootText);
+    EXPECT_EQ(indexViolation(doc), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comments, CommentEndTable,
+    testing::Values(CommentCase{"<a><!-->x--></a>", true, "", "a", ""},
+                    CommentCase{"<a><!--->x--></a>", true, "", "a", ""},
+                    CommentCase{"<a><!---->x</a>", true, "", "a", "x"},
+                    CommentCase{"<a><!----->x--></a>", true, "", "a", "x-->"},
+                    CommentCase{"<a>y<!-- -->x</a>", true, "", "a", "yx"},
+                    CommentCase{"<a><!--></a>", false, "Comment at offset 3 unterminated", "a", ""},
+                    CommentCase{"<a><!---></a>", false, "Comment at offset 3 unterminated", "a", ""},
+                    CommentCase{"<!DOCTYPE r [<!-->]><r>x</r>", false, "No root element", "", ""},
+                    CommentCase{"<!DOCTYPE r [<!--->]><r>x</r>", false, "No root element", "", ""},
+                    CommentCase{"<!DOCTYPE r [<!---->]><r>x</r>", true, "", "r", "x"},
+                    CommentCase{"<!DOCTYPE r [<!-->]>-->]><r>x</r>", true, "", "r", "x"},
+                    CommentCase{"<!DOCTYPE r [<!--->]>-->]><r>x</r>", true, "", "r", "x"}));
+
 TEST(Parse, UnendedElementHandsItsChildrenToItsParentInOrder) {
     XmlDocument doc;
     doc.text = u"<r><u><a/><b><c/></b></r>";

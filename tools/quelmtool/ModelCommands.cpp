@@ -1,4 +1,5 @@
-// quelmtool models FILE [--acp N]: how a model table file loads, messages included.
+// quelmtool models FILE [--acp N]: how a model table file loads, messages included, with a warning
+// for each model whose name no lookup can find.
 // quelmtool texts FILE [--acp N]: the interface texts a language file gives.
 #include <cstdio>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "model/ModelTableFile.h"
 #include "model/TextTable.h"
+#include "text/CodePages.h"
 #include "tools/quelmtool/Arguments.h"
 #include "tools/quelmtool/ConsolePrompts.h"
 #include "tools/quelmtool/ConsoleText.h"
@@ -67,6 +69,10 @@ int runModelsCommand(const std::vector<std::u16string>& arguments) {
         const ST_QUELM_DEVICE& entry = table.modelList[static_cast<size_t>(i)];
         printLine("entry " + number + ": name=" + quoted(entry.name) + " oldpid=" + quoted(entry.oldpid) +
                   " oldvid=" + quoted(entry.oldvid));
+        if (const size_t bytes = ansiByteCount(entry.name); bytes > SlotNameBytes)
+            printLine("warning: model " + number + ": name " + quoted(entry.name) + " is " + std::to_string(bytes) +
+                      " bytes in code page " + std::to_string(CodePages::threadAnsiCodePage()) + ", its slot keeps " +
+                      std::to_string(SlotNameBytes) + ": no lookup by this name finds the model");
     }
     printLine("rfid: " + std::to_string(table.rfidCounter));
     table.FreeModelList();
