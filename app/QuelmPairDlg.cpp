@@ -8,7 +8,6 @@
 // clang-format on
 
 #include <string_view>
-#include <type_traits>
 
 #include "framework/Application.h"
 #include "model/ModelTableFile.h"
@@ -54,27 +53,6 @@ constexpr std::array<std::u16string_view, 5> receiverFragments = {
 };
 
 constexpr GUID UsbDeviceInterfaceClass = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
-
-// Whether the counter reached the file, and what to tell the operator when it did not. The model file
-// code is learning to answer this; until it does, a save is taken as made.
-struct CounterSave {
-    bool saved = true;
-    std::u16string report;
-};
-template <typename Result>
-CounterSave counterSaveOf(const Result& result) {
-    return CounterSave{static_cast<bool>(result), result.report};
-}
-// A template, so that only the branch for the signature at hand is compiled.
-template <typename Table>
-CounterSave saveCounterFile(const std::u16string& path, const Table& table) {
-    if constexpr (std::is_void_v<decltype(SaveRfidCounter(path, table))>) {
-        SaveRfidCounter(path, table);
-        return CounterSave{};
-    } else {
-        return counterSaveOf(SaveRfidCounter(path, table));
-    }
-}
 
 bool isKeyTheWindowSwallows(WPARAM key) {
     return key == VK_CANCEL || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE;
@@ -235,8 +213,8 @@ void CQuelmPairDlg::close() {
 }
 
 void CQuelmPairDlg::saveCounter() {
-    const CounterSave save = saveCounterFile(files.modelTable, services.models);
-    if (save.saved) return;
+    const CounterSaveResult save = SaveRfidCounter(files.modelTable, services.models);
+    if (save) return;
     // A counter that is not saved repeats serial numbers at the next start: the operator must know.
     std::u16string text = u"The serial counter could not be saved to " + files.modelTable + u".";
     if (!save.report.empty()) text += u"\n" + save.report;

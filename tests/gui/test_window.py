@@ -281,6 +281,25 @@ def case_close_button(h):
     check(saved == h.saved_model_text, f"the counter was not written back:\n{saved}")
 
 
+def case_counter_not_saved(h):
+    h.simctl("plug", *RECEIVER)
+    folder = h.folder()
+    model_file = os.path.join(folder.path, "QuelmPair.xml")
+    os.chmod(model_file, 0o444)  # read-only for Windows programs too
+    window = h.main_window(h.start(folder))
+    window.click(centre(CLOSE_RECT))
+    message = wait_for("the message that the counter was not saved",
+                       lambda: h.screen.windows(pid=window.process.pid, name="QuelmPair"))
+    # A second close request while the first waits on the operator is ignored: no second message, no end.
+    h.simctl("unplug", *RECEIVER)
+    check(window.process.poll() is None, "the program ended under its own message")
+    check(h.screen.windows(pid=window.process.pid, name="QuelmPair") == message, "a second close showed more")
+    h.screen.keys(message[0], "Return")
+    window.wait_exit("the program to end once the message was read")
+    check(window.process.returncode == 0, f"the program ended with {window.process.returncode}")
+    check(folder.read("QuelmPair.xml").decode("utf-8") == h.model_text, "the read-only model file changed")
+
+
 def case_receiver_removal(h):
     h.simctl("plug", *RECEIVER)
     folder = h.folder()
@@ -366,6 +385,7 @@ CASES = [
     case_dragging,
     case_second_start,
     case_close_button,
+    case_counter_not_saved,
     case_receiver_removal,
     case_lower_case_removal,
     case_plugging_refreshes_pages,
