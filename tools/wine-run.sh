@@ -28,7 +28,7 @@ fi
 
 # The marker is written last, so a prefix left half-made by an interrupted run is made again. It
 # holds the version of the set-up below: a prefix made by an older set-up is made again too.
-setup_version=3
+setup_version=4
 ready=$prefix/.quelm-ready
 prefix_is_ready() { [ "$(cat "$ready" 2>/dev/null)" = "$setup_version" ]; }
 if ! prefix_is_ready; then
@@ -55,6 +55,10 @@ if ! prefix_is_ready; then
         # Windows without a display: X where DISPLAY is set, Wine's null driver elsewhere, so tests
         # that make windows run anywhere.
         "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d x11,null /f >/dev/null 9>&-
+        # The buttons' caption face 宋体 (SimSun) is not in Debian: Wine draws it with WenQuanYi Micro Hei
+        # (fonts-wqy-microhei), found through fontconfig, instead of a face without Chinese glyphs.
+        "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '宋体' /t REG_SZ /d 'WenQuanYi Micro Hei' \
+            /f >/dev/null 9>&-
         "$wineserver" -w 9>&-
         echo "$setup_version" >"$ready"
     fi

@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/Dialog.h"
@@ -55,6 +56,11 @@ public:
     POINT screenPoint(int x, int y) const { return {left + x, top + y}; }
 
     std::vector<Note> notes;
+    int drawItems = 0;
+    // Run when WM_HOST_STEP reaches the host: posted before a modal loop starts, it runs inside the loop.
+    std::function<void()> step;
+
+    static constexpr UINT WM_HOST_STEP = WM_APP + 1;
 
     static constexpr int left = 40, top = 30;
 
@@ -65,6 +71,13 @@ protected:
     }
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_MOUSEMOVE || message >= WM_USER) notes.push_back({message, wParam, lParam});
+        if (message == WM_DRAWITEM) ++drawItems;
+        if (message == WM_HOST_STEP && step) {
+            // A copy: the step may set the next one.
+            const std::function<void()> current = step;
+            current();
+            return 0;
+        }
         return Dialog::windowProc(message, wParam, lParam);
     }
 
@@ -77,10 +90,11 @@ private:
     int width, height;
 };
 
-// A control's client area as it paints it, onto a canvas of the given colour: WM_PRINTCLIENT takes the
-// same way as WM_PAINT (an owner-drawn control asks its parent to draw, which reflects it back).
+// A control's client area as a paint draws it, onto a canvas: its background erased (WM_ERASEBKGND), then
+// its client drawn (WM_PRINTCLIENT) the way WM_PAINT draws it. An owner-drawn control asks its parent to
+// draw, which reflects the request back to it.
 inline void PrintClient(HWND control, const PixelCanvas& canvas) {
-    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT | PRF_ERASEBKGND);
+    SendMessageW(control, WM_PRINT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT | PRF_ERASEBKGND);
     GdiFlush();
 }
 

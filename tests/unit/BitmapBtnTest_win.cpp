@@ -2,10 +2,12 @@
 // with the crops of the skin's pictures; hover through the capture, clicks and the forwarded moves; and no
 // handles or memory left behind by a thousand hover repaints.
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win32/WideText.h"
 #include "skin/BitmapBtn.h"
@@ -24,15 +26,52 @@ constexpr int writeButtonWidth = 133, writeButtonHeight = 30, writeButtonPicture
 // A pixel of ink: not the canvas colour.
 RECT InkBox(const PixelCanvas& canvas, uint32_t fill) { return canvas.differing(fill); }
 
-int CountColour(const PixelCanvas& canvas, uint32_t colour) {
-    int count = 0;
+// Which caption colour the ink on a black canvas is drawn in: its strongest pixel, antialiased, is that
+// colour scaled down, and fits it better than it fits the others.
+COLORREF InkColour(const PixelCanvas& canvas) {
+    uint32_t strongest = 0;
+    int strongestSum = 0;
     for (int y = 0; y < canvas.height; ++y)
-        for (int x = 0; x < canvas.width; ++x)
-            if (canvas.pixel(x, y) == colour) ++count;
-    return count;
+        for (int x = 0; x < canvas.width; ++x) {
+            const uint32_t pixel = canvas.pixel(x, y);
+            const int sum = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+            if (sum > strongestSum) strongest = pixel, strongestSum = sum;
+        }
+    const double ink[] = {double((strongest >> 16) & 0xFF), double((strongest >> 8) & 0xFF), double(strongest & 0xFF)};
+    COLORREF best = 0;
+    double bestResidual = 1e30;
+    for (COLORREF candidate : {CBitmapBtn::normalTextColor, CBitmapBtn::hoverTextColor, CBitmapBtn::pressedTextColor}) {
+        const double colour[] = {double(GetRValue(candidate)), double(GetGValue(candidate)),
+                                 double(GetBValue(candidate))};
+        const double scale = (ink[0] * colour[0] + ink[1] * colour[1] + ink[2] * colour[2]) /
+                             (colour[0] * colour[0] + colour[1] * colour[1] + colour[2] * colour[2]);
+        double residual = 0;
+        for (int i = 0; i < 3; ++i) residual += (ink[i] - scale * colour[i]) * (ink[i] - scale * colour[i]);
+        if (residual < bestResidual) best = candidate, bestResidual = residual;
+    }
+    return best;
 }
 
-uint32_t Rgb(COLORREF colour) { return (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour); }
+// The caption's extent in the font the button draws it in.
+SIZE CaptionExtent(const std::u16string& text) {
+    const UniqueFont font(CreateFontW(CBitmapBtn::captionFontHeight, 0, 0, 0, FW_MEDIUM, FALSE, FALSE, FALSE,
+                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                      FF_SWISS, L"\u5B8B\u4F53"));
+    const UniqueCreatedDc dc(CreateCompatibleDC(nullptr));
+    const HGDIOBJ kept = SelectObject(dc.get(), font.get());
+    SIZE extent{};
+    GetTextExtentPoint32W(dc.get(), wide(text), static_cast<int>(text.size()), &extent);
+    SelectObject(dc.get(), kept);
+    return extent;
+}
+
+// The pixels of a canvas, to compare two drawings.
+std::vector<uint32_t> Pixels(const PixelCanvas& canvas) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) pixels.push_back(canvas.pixel(x, y));
+    return pixels;
+}
 
 class BitmapButtons : public GdiplusTest {
 protected:
@@ -181,7 +220,7 @@ TEST_F(BitmapButtons, CaptionColourAndTextFollowTheState) {
             EXPECT_TRUE(IsRectEmpty(&ink));
         } else {
             ASSERT_FALSE(IsRectEmpty(&ink));
-            EXPECT_GT(CountColour(canvas, Rgb(c.colour)), 0);
+            EXPECT_EQ(InkColour(canvas), c.colour);
             // Ten wide letters against two narrow ones.
             EXPECT_EQ(ink.right - ink.left > 40, c.alternativeText) << ink.left << " to " << ink.right;
         }
@@ -232,6 +271,194 @@ TEST_F(BitmapButtons, SetStateImagesTwiceKeepsOnlyTheSecondCrops) {
         EXPECT_EQ(DifferingFrom(canvas, 0, 0, closeButton.pressed()), 0);
     }
     EXPECT_EQ(UniqueImage::live(), images);
+}
+
+TEST_F(BitmapButtons, CaptionCellIsCentredInEachOrientation) {
+    const std::u16string caption = u"\u5F00\u59CBAB";
+    const SIZE extent = CaptionExtent(caption);
+    ASSERT_GT(extent.cx, 0);
+    ASSERT_GT(extent.cy, 0);
+    const int side = 90;
+    const uint32_t fill = 0x000000;
+    struct Case {
+        int orientation, dx, dy;
+    };
+    const Case cases[] = {{1, 0, 0}, {1, 3, -2}, {2, 0, 0}, {2, 3, -2}, {3, 0, 0}, {3, -3, 2}, {0, 0, 0}, {4, 3, -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << ", offset " << c.dx << ", " << c.dy);
+        const auto orientation = static_cast<CaptionOrientation>(c.orientation);
+        auto button = MakeButton({0, 0, side, side});
+        button->SetCaption(caption, c.dx, c.dy, orientation);
+        PixelCanvas canvas(side, side, fill);
+        PrintClient(button->handle(), canvas);
+        const RECT ink = InkBox(canvas, fill);
+        ASSERT_FALSE(IsRectEmpty(&ink));
+
+        // The text's cell, turned about the point the text starts from.
+        const CaptionPoint at = CaptionOrigin(orientation, side, side, extent.cx, extent.cy);
+        const int x = at.x + c.dx, y = at.y + c.dy;
+        RECT cell{x, y, x + extent.cx, y + extent.cy};
+        if (orientation == CaptionOrientation::Rotated90) cell = {x, y - extent.cx, x + extent.cy, y};
+        if (orientation == CaptionOrientation::Rotated270) cell = {x - extent.cy, y, x, y + extent.cx};
+        InflateRect(&cell, 1, 1);
+        RECT outside{};
+        EXPECT_FALSE(SubtractRect(&outside, &ink, &cell) && !IsRectEmpty(&outside))
+            << "ink " << ink.left << "," << ink.top << " to " << ink.right << "," << ink.bottom << "; cell "
+            << cell.left << "," << cell.top << " to " << cell.right << "," << cell.bottom;
+        // The text runs along the cell's long side, not across it.
+        const bool upright =
+            orientation != CaptionOrientation::Rotated90 && orientation != CaptionOrientation::Rotated270;
+        EXPECT_GT(upright ? ink.right - ink.left : ink.bottom - ink.top, extent.cx / 2);
+    }
+}
+
+TEST_F(BitmapButtons, CaptionInItsRectangleIgnoresTheOffset) {
+    const uint32_t fill = 0x000000;
+    auto button = MakeButton();
+    button->SetTextRect({0, 2, 133, 30});
+    button->SetCaption(u"\u5F00\u59CB\u5199\u7801", 20, 9, CaptionOrientation::Horizontal);
+    PixelCanvas canvas(writeButtonWidth, writeButtonHeight, fill);
+    PrintClient(button->handle(), canvas);
+    const RECT ink = InkBox(canvas, fill);
+    ASSERT_FALSE(IsRectEmpty(&ink));
+    // Centred in (0, 2)-(133, 30), give or take the glyphs' own margins.
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 133 / 2.0, 2.0);
+    EXPECT_NEAR((ink.top + ink.bottom) / 2.0, (2 + 30) / 2.0, 3.0);
+}
+
+TEST_F(BitmapButtons, ChineseCaptionsDrawTheirOwnGlyphs) {
+    // Missing glyphs would draw the same empty box for every character.
+    const uint32_t fill = 0x000000;
+    std::vector<std::vector<uint32_t>> drawings;
+    for (const std::u16string& text : {std::u16string(u"\u5F00\u59CB"), std::u16string(u"\u5199\u7801")}) {
+        auto button = MakeButton({0, 0, 60, 20});
+        button->SetCaption(text, 0, 0, CaptionOrientation::Horizontal);
+        PixelCanvas canvas(60, 20, fill);
+        PrintClient(button->handle(), canvas);
+        const RECT ink = InkBox(canvas, fill);
+        EXPECT_FALSE(IsRectEmpty(&ink));
+        drawings.push_back(Pixels(canvas));
+    }
+    EXPECT_NE(drawings[0], drawings[1]);
+}
+
+TEST_F(BitmapButtons, HoverFollowsTheCaptureAndMovesGoOnToTheParent) {
+    auto first = MakeButton({10, 10, 60, 40});
+    auto second = MakeButton({60, 10, 110, 40});
+    const auto forwardedMoves = [&] {
+        PumpMessages();
+        std::vector<POINT> moves;
+        for (const HostDialog::Note& note : host.notes)
+            if (note.message == WM_MOUSEMOVE) moves.push_back({GET_X_LPARAM(note.lParam), GET_Y_LPARAM(note.lParam)});
+        host.notes.clear();
+        return moves;
+    };
+
+    // Onto the first button: it hovers and holds the capture; the parent gets the move in screen pixels.
+    MoveTo(*first, 5, 6);
+    EXPECT_TRUE(first->IsHovering());
+    EXPECT_EQ(GetCapture(), first->handle());
+    std::vector<POINT> moves = forwardedMoves();
+    ASSERT_EQ(moves.size(), 1u);
+    const POINT expected = host.screenPoint(15, 16);
+    EXPECT_EQ(moves[0].x, expected.x);
+    EXPECT_EQ(moves[0].y, expected.y);
+
+    // Straight onto the neighbour: the first lets go, the neighbour hovers with its own next move.
+    MoveTo(*first, 55, 6);
+    EXPECT_FALSE(first->IsHovering());
+    EXPECT_EQ(GetCapture(), nullptr);
+    MoveTo(*second, 5, 6);
+    EXPECT_TRUE(second->IsHovering());
+    EXPECT_EQ(GetCapture(), second->handle());
+    EXPECT_EQ(forwardedMoves().size(), 2u);
+
+    // Off onto the dialog.
+    MoveTo(*second, 5, 100);
+    EXPECT_FALSE(second->IsHovering());
+    EXPECT_EQ(GetCapture(), nullptr);
+    forwardedMoves();
+
+    // Dragged in from outside with the button down: no hover, nothing forwarded.
+    MoveTo(*first, 5, 6, MK_LBUTTON);
+    EXPECT_FALSE(first->IsHovering());
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(forwardedMoves().empty());
+
+    // A click: the parent hears of it by the button's handle, identifier 0; the button still shows its
+    // hover once the platform's capture has ended.
+    MoveTo(*first, 5, 6);
+    SendMessageW(first->handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+    SendMessageW(first->handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 6));
+    PumpMessages();
+    std::vector<HostDialog::Note> clicks;
+    for (const HostDialog::Note& note : host.notes)
+        if (note.message == WM_COMMAND) clicks.push_back(note);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].wParam, MAKEWPARAM(0, BN_CLICKED));
+    EXPECT_EQ(reinterpret_cast<HWND>(clicks[0].lParam), first->handle());
+    EXPECT_TRUE(first->IsHovering());
+    EXPECT_NE(GetCapture(), first->handle());
+    PixelCanvas canvas(50, 30, 0);
+    first->SetStateImages(page.normal(), page.hover(), page.pressed(), page.disabled(), writeButton.left,
+                          writeButtonPictureY, 50, 30);
+    PrintClient(first->handle(), canvas);
+    const SkinPicturePtr hover = CropImage(page.hover(), writeButton.left, writeButtonPictureY, 50, 30);
+    EXPECT_EQ(DifferingFrom(canvas, 0, 0, hover.get()), 0);
+
+    // Losing the focus (the click gave it to the button) ends hovering.
+    ASSERT_EQ(GetFocus(), first->handle());
+    SetFocus(host.handle());
+    EXPECT_FALSE(first->IsHovering());
+}
+
+TEST_F(BitmapButtons, CheckedOnlyRepaintsOnAChange) {
+    auto button = MakeButton();
+    EXPECT_FALSE(button->IsChecked());
+    const struct {
+        bool check;
+        bool repaints;
+    } steps[] = {{false, false}, {true, true}, {true, false}, {false, true}};
+    for (const auto& step : steps) {
+        ValidateRect(button->handle(), nullptr);
+        button->SetChecked(step.check);
+        EXPECT_EQ(button->IsChecked(), step.check);
+        EXPECT_EQ(GetUpdateRect(button->handle(), nullptr, FALSE) != FALSE, step.repaints) << step.check;
+    }
+}
+
+TEST_F(BitmapButtons, AThousandHoverRepaintsLeaveNothingBehind) {
+    auto first = MakeButton({10, 10, 143, 40});
+    auto second = MakeButton({143, 10, 276, 40});
+    for (CBitmapBtn* button : {first.get(), second.get()}) {
+        GiveWritePageImages(*button);
+        button->SetCaption(u"\u5F00\u59CB\u5199\u7801", 0, 0, CaptionOrientation::Horizontal);
+    }
+    const auto hoverRound = [&] {
+        for (CBitmapBtn* button : {first.get(), second.get()}) {
+            MoveTo(*button, 5, 5);
+            UpdateWindow(button->handle());
+            MoveTo(*button, 5, 100);
+            UpdateWindow(button->handle());
+        }
+        PumpMessages();
+        // The host's own notes of the forwarded moves would grow with every round.
+        host.notes.clear();
+    };
+    // The first paints make the font and set up GDI+'s and the system's caches.
+    for (int i = 0; i < 20; ++i) hoverRound();
+
+    const LiveObjects before;
+    const SIZE_T privateBefore = PrivateBytes();
+    host.drawItems = 0;
+    for (int i = 0; i < 500; ++i) hoverRound();
+    EXPECT_GE(host.drawItems, 2000);
+    EXPECT_EQ(LiveObjects(), before);
+    const SIZE_T privateAfter = PrivateBytes();
+    RecordProperty("private_bytes_growth", std::to_string(static_cast<long long>(privateAfter - privateBefore)));
+    // Anything left behind by a paint, a font or a graphics object, would be some ten bytes a time or more.
+    EXPECT_LT(privateAfter, privateBefore + 64 * 1024)
+        << "private bytes " << privateBefore << " before, " << privateAfter << " after";
 }
 
 }  // namespace

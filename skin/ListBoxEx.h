@@ -1,0 +1,65 @@
+// The list of model names on the write pages: a platform list box whose rows it draws itself, in its own
+// font and colours, a tick on selected tagged rows, its background in its owner's colour. It tells its
+// parent about selection changes with a posted message of its own (WM_LBX_SELCHANGE) instead of the
+// platform's notification, and keeps double clicks to itself.
+//
+// The parent must be a Dialog, which reflects drawing, measuring, colour and command notifications back to
+// the list. Owners read texts, selection and counts with the platform's list messages (LB_GETCURSEL, ...).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "framework/ChildControl.h"
+#include "platform/win32/Handles.h"
+#include "skin/ListRowLook.h"
+#include "skin/SkinPicture.h"
+
+// Posted to the parent on every selection change: wParam the list's control identifier, lParam 0.
+constexpr UINT WM_LBX_SELCHANGE = WM_USER + 101;
+
+class CListBoxEx : public ChildControl {
+public:
+    CListBoxEx();
+
+    // The window, of the platform's LISTBOX class; the owners give it LBS_OWNERDRAWVARIABLE |
+    // LBS_HASSTRINGS | LBS_NOTIFY (and LBS_MULTIPLESEL for a group).
+    bool Create(HWND parent, const RECT& rect, DWORD style, int id);
+
+    // Appends a tagged row and selects it (in a single-selection list; a failed append clears the
+    // selection there, and a multiple-selection list ignores the request).
+    void AddItem(const std::u16string& text);
+    // The fill of selected rows, and the list's background; repaints.
+    void SetBackColors(COLORREF selectedBack, COLORREF back);
+    // Text of unselected and of selected rows; repaints.
+    void SetTextColors(COLORREF text, COLORREF selectedText);
+    // The height of rows added from now on; rows already there keep theirs.
+    void SetItemHeight(short height);
+
+    static constexpr int fontHeight = 14;
+    // The tick's left edge from the row's right edge, and where the text starts in the row.
+    static constexpr int tickFromRight = 30, textLeft = 5, textTop = 2;
+
+protected:
+    void onAttached() override;
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool onDrawItem(DRAWITEMSTRUCT& item) override;
+    bool onMeasureItem(MEASUREITEMSTRUCT& item) override;
+    HBRUSH onColor(UINT message, HDC dc) override;
+    bool onNotify(UINT code) override;
+
+private:
+    void repaint();
+    const SkinPicture* tickPicture();
+
+    UniqueFont font;
+    short itemHeight = 20;
+    COLORREF textColor = 0, selectedTextColor = 0, selectedBackColor = 0;
+    int tickWidth = 16, tickHeight = 16;
+    UniqueBrush backBrush;
+    // Made the first time the list is drawn disabled; lives as long as the list.
+    UniqueBrush disabledBrush;
+    SkinPicturePtr tick;
+    bool tickLoaded = false;
+};

@@ -1,0 +1,49 @@
+// The program's message box: one of six fixed messages (MessageFace) as a small modal picture window with
+// a close button at the top right and an OK button at the bottom right. The message, its icon and the
+// buttons' labels are in the pictures; the box draws no text.
+//
+// Callers construct it, set the face, run it modally over the application's main window and let it go.
+// The result carries nothing: the buttons close it as a window close (IDCANCEL), Enter and Escape end it
+// with IDOK and IDCANCEL.
+#pragma once
+
+#include "framework/Dialog.h"
+#include "skin/BitmapBtn.h"
+#include "skin/MessageFace.h"
+#include "skin/SkinPicture.h"
+
+class CMessageBoxDlg : public Dialog {
+public:
+    // Without a parent the application's main window owns the box.
+    explicit CMessageBoxDlg(HWND parent = nullptr);
+    ~CMessageBoxDlg() override;
+
+    void SetFace(const MessageFace& face) {
+        faceImageId = face.faceImageId;
+        hoverImageId = face.hoverImageId;
+        pressedImageId = face.pressedImageId;
+    }
+    INT_PTR DoModal() { return runModal(); }
+
+    // Where the buttons sit, in the face's pixels; each crops its images from the same place.
+    static constexpr RECT closeButtonRect{245, 0, 279, 28};
+    static constexpr RECT okButtonRect{208, 112, 252, 132};
+
+    int faceImageId = MessageFace::writeSucceeded.faceImageId;
+    int hoverImageId = MessageFace::writeSucceeded.hoverImageId;
+    int pressedImageId = MessageFace::writeSucceeded.pressedImageId;
+
+    HWND closeButtonHandle() const { return closeButton.handle(); }
+    HWND okButtonHandle() const { return okButton.handle(); }
+
+protected:
+    bool onInitDialog() override;
+    bool onCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Loaded at every showing, kept until the next one or the box goes. Declared before the buttons, which
+    // go first.
+    SkinPicturePtr faceImage, hoverImage, pressedImage;
+    CBitmapBtn closeButton, okButton;
+};
