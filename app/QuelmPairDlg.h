@@ -17,7 +17,7 @@
 #include "skin/BitmapBtn.h"
 #include "skin/StatePictureSet.h"
 
-class CQuelmPairDlg : public Dialog, private PageHost {
+class CQuelmPairDlg : public Dialog, public PageHost {
 public:
     static constexpr int PageCount = 4;
     static constexpr int HelpTab = 4;
@@ -34,12 +34,18 @@ public:
     HWND tabButton(int index) const { return tabButtons[index].handle(); }
     HWND closeButtonHandle() const { return closeButton.handle(); }
 
+    // Ends the device registration with the window.
+    void destroyWindow() override;
+
+    // A page's operation; a close requested meanwhile waits for its end.
+    void operationStarted() override;
+    void operationEnded() override;
+
 protected:
     bool onInitDialog() override;
     bool onCommand(WPARAM wParam, LPARAM lParam) override;
     bool preTranslateMessage(MSG& message) override;
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void destroyWindow() override;
 
 private:
     void BuildLayout();
@@ -50,9 +56,6 @@ private:
     void close();
     void saveCounter();
     void releasePages();
-
-    void operationStarted() override;
-    void operationEnded() override;
 
     PageServices& services;
     ProgramFiles files;

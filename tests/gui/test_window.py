@@ -378,6 +378,77 @@ def case_missing_help_file(h):
     check(not others, f"windows appeared for a missing help file: {[(h.screen.name(w), h.screen.geometry(w)) for w in others]}")
 
 
+# The skinned message box, shown by faceshow.exe as a page shows it: the write-failed face, whose pressed
+# picture has the highest id of its three.
+FACE = (169, 168, 170)
+FACE_SIZE = (280, 145)
+FACE_OK_RECT = (208, 112, 252, 132)
+FACE_CLOSE_RECT = (245, 0, 279, 28)
+
+
+class Face:
+    def __init__(self, h, face=FACE):
+        self.h = h
+        self.face = face
+        self.process = subprocess.Popen([h.wine.runner, h.wine.prefix, h.options.faceshow, *map(str, face)],
+                                        env=h.wine.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        h.processes.append(self.process)
+        words = self.process.stdout.readline().split()
+        check(len(words) == 3 and words[0] == "fullscreen", f"faceshow said {' '.join(words)!r}")
+        self.fullscreen = int(words[1]), int(words[2])
+
+        def shown():
+            if self.process.poll() is not None:
+                raise Failure(f"faceshow ended (exit {self.process.returncode}) before its box showed")
+            for window in h.screen.windows(pid=self.process.pid):
+                if h.screen.geometry(window)[2:] == FACE_SIZE:
+                    return window
+            return None
+        self.window = wait_for("the message box", shown)
+
+    def origin(self):
+        return self.h.screen.geometry(self.window)[:2]
+
+    def at(self, rect):
+        x, y = self.origin()
+        cx, cy = centre(rect)
+        return x + cx, y + cy
+
+    def wait_region(self, rect, picture, what):
+        x, y = self.origin()
+        expected = self.h.skin.crop(picture, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1])
+        box = (x + rect[0], y + rect[1], x + rect[2], y + rect[3])
+        wait_for(what, lambda: differing_pixels(self.h.screen.shot().crop(box), expected) == 0, timeout=30)
+
+    def wait_closed(self, how):
+        wait_for(f"the message box to close on {how}", lambda: self.process.poll() is not None)
+        check(self.process.returncode == 0, f"faceshow ended with {self.process.returncode} after {how}")
+
+
+def case_message_face_looks(h):
+    face = Face(h)
+    expected = ((face.fullscreen[0] - FACE_SIZE[0]) // 2, (face.fullscreen[1] - FACE_SIZE[1]) // 2)
+    check(face.origin() == expected, f"the box is at {face.origin()}, not centred at {expected}")
+    h.screen.xdotool("mousemove", "--sync", 2, 2)
+    face.wait_region((0, 0) + FACE_SIZE, FACE[0], "the face picture")
+    h.screen.xdotool("mousemove", "--sync", *face.at(FACE_OK_RECT))
+    face.wait_region(FACE_OK_RECT, FACE[1], "the OK button's hover picture")
+    h.screen.xdotool("mousedown", 1)
+    face.wait_region(FACE_OK_RECT, FACE[2], "the OK button's pressed picture")
+    h.screen.xdotool("mouseup", 1)
+    face.wait_closed("the OK button")
+
+
+def case_message_face_closes(h):
+    face = Face(h)
+    h.screen.click(*face.at(FACE_CLOSE_RECT))
+    face.wait_closed("the close button")
+    for key in ("Escape", "Return"):
+        face = Face(h)
+        h.screen.keys(face.window, key)
+        face.wait_closed(key)
+
+
 CASES = [
     case_start_state,
     case_tabs,
@@ -392,12 +463,14 @@ CASES = [
     case_missing_language_file,
     case_missing_model_file,
     case_missing_help_file,
+    case_message_face_looks,
+    case_message_face_closes,
 ]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("program", "simctl", "driver", "notice", "prefix", "source"):
+    for name in ("program", "simctl", "driver", "notice", "faceshow", "prefix", "source"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--only", help="run the cases whose names contain this")
     options = parser.parse_args()
