@@ -103,8 +103,11 @@ class Harness:
             if process.poll() is not None:
                 raise Failure(f"the program ended (exit {process.returncode}) before its window showed")
             for window in self.screen.windows(pid=process.pid):
-                if self.screen.geometry(window)[2:] == WINDOW_SIZE:
-                    return window
+                try:
+                    if self.screen.geometry(window)[2:] == WINDOW_SIZE:
+                        return window
+                except Failure:
+                    pass  # a window that went meanwhile (a message box closing)
             return None
         return Window(self, process, wait_for("the main window", found))
 
@@ -362,6 +365,10 @@ def case_missing_model_file(h):
     window = h.main_window(process)
     check(not h.screen.windows(pid=process.pid, name="QuelmPair"), "a second message followed the first")
     window.click(centre(CLOSE_RECT))
+    # The counter has no file to go to, and the operator is told so.
+    message = wait_for("the message that the counter was not saved",
+                       lambda: h.screen.windows(pid=process.pid, name="QuelmPair"))
+    h.screen.keys(message[0], "Return")
     window.wait_exit("the program to end after the close button")
     check(not folder.exists("QuelmPair.xml"), "a model file was made at the close")
 
@@ -401,8 +408,11 @@ class Face:
             if self.process.poll() is not None:
                 raise Failure(f"faceshow ended (exit {self.process.returncode}) before its box showed")
             for window in h.screen.windows(pid=self.process.pid):
-                if h.screen.geometry(window)[2:] == FACE_SIZE:
-                    return window
+                try:
+                    if h.screen.geometry(window)[2:] == FACE_SIZE:
+                        return window
+                except Failure:
+                    pass
             return None
         self.window = wait_for("the message box", shown)
 
