@@ -10,10 +10,13 @@ run: deps-run
 	cmake --preset native-release
 	cmake --build --preset native-release
 	@test -x $(QUELMTOOL) || { echo "quelmtool is not built: tools/quelmtool has no sources yet" >&2; exit 1; }
-	@echo "The QuelmPair window comes with a later version; this shows the model table $(SAMPLE) as it loads"
-	@echo "and the configuration block of its first model written into the simulated receiver:"
+	@echo "The model table $(SAMPLE) as it loads, and the configuration block of its first model written"
+	@echo "into the simulated receiver:"
 	$(QUELMTOOL) models $(SAMPLE) --acp 936
 	$(QUELMTOOL) block $(SAMPLE) --id 0310 --pair new --acp 936
+	cmake --preset win64
+	cmake --build --preset win64 --target QuelmPair simctl qm24msdrv
+	tools/run-window.sh
 
 # Every level in turn; the first failure stops the run and fails make.
 test: deps-test

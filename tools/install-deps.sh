@@ -2,13 +2,15 @@
 # Installs the Debian packages the build and the tests need. Only what is missing is installed, so a
 # second run takes a moment and needs no network.
 #
-#   tools/install-deps.sh run    what `make run` needs: the native release build
+#   tools/install-deps.sh run    what `make run` needs: the native release build, the win64 build of the
+#                                program and Wine with a virtual display to open it on
 #   tools/install-deps.sh test   everything (the default): cross compilers, Wine, fuzzing, ...
 set -euo pipefail
 
 run_packages=(
     make cmake ninja-build g++
     libbenchmark-dev libpugixml-dev libicu-dev
+    g++-mingw-w64-x86-64-posix wine64 fonts-wine fonts-wqy-microhei xvfb xdotool imagemagick
 )
 test_packages=(
     "${run_packages[@]}"

@@ -1,0 +1,38 @@
+// The application object: starts GDI+ and the common controls, reads the model table and the interface
+// texts from beside the executable, lets only one copy run, and runs the main window modally. It owns the
+// process-wide state and hands it to the window.
+#pragma once
+
+#include "app/ProgramFiles.h"
+#include "app/StartupTiming.h"
+#include "framework/Application.h"
+#include "model/ModelTable.h"
+#include "model/TextTable.h"
+#include "platform/win32/GdiplusOwners.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/MessageBoxPrompts.h"
+#include "platform/win32/SetupApiHidInterfaces.h"
+
+class CQuelmPairApp : public Application {
+public:
+    explicit CQuelmPairApp(StartupTiming* timing = nullptr);
+
+protected:
+    // InitInstance: answers false in every case, so the shut-down follows at once; the main window's
+    // modal loop is the program's only one.
+    bool start() override;
+    // ExitInstance.
+    int finish() override;
+
+private:
+    // Constructed before the application's own state, destroyed after it: the texts' document, the model
+    // list, then the texts.
+    TextTable texts;
+    ModelTable models;
+    SetupApiHidInterfaces hidInterfaces;
+    MessageBoxPrompts prompts;
+    StartupTiming* timing;
+
+    UniqueGdiplusToken gdiplusToken;
+    UniqueMutex instanceMutex;
+};

@@ -1,0 +1,9 @@
+// Page 3: pairs a keyboard with the receiver.
+#pragma once
+
+#include "pages/PairingPage.h"
+
+class CDlg24gKeyboardPair : public PairingPage {
+public:
+    CDlg24gKeyboardPair(PageServices& services, PageHost* host);
+};

@@ -1,0 +1,9 @@
+// Page 2, shown at start: pairs a mouse with the receiver.
+#pragma once
+
+#include "pages/PairingPage.h"
+
+class CDlg24gMousePair : public PairingPage {
+public:
+    CDlg24gMousePair(PageServices& services, PageHost* host);
+};

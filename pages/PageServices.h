@@ -1,0 +1,46 @@
+// What the pages work with. The application object owns all of it and the main window hands it down, so
+// a page can be made in a test with its own.
+#pragma once
+
+// clang-format off
+#include <windows.h>
+// clang-format on
+
+#include "model/ModelTable.h"
+#include "model/TextTable.h"
+#include "platform/HidInterfaces.h"
+
+// The main window's side of a page's operation: while one runs, a close request waits for it.
+class PageHost {
+public:
+    virtual ~PageHost() = default;
+    virtual void operationStarted() = 0;
+    // A close requested meanwhile is requested again now (posted, so it runs after the operation's
+    // handler has returned).
+    virtual void operationEnded() = 0;
+};
+
+struct PageServices {
+    const TextTable& texts;
+    ModelTable& models;
+    HidInterfaces& hidInterfaces;
+    // The module whose PNG resources hold the skin.
+    HMODULE skinModule;
+};
+
+// Marks a page operation for its whole length: a close request that arrives from inside it (a message box
+// of the operation dispatches it) is held back until the operation has returned.
+class PageOperation {
+public:
+    explicit PageOperation(PageHost* host) : host(host) {
+        if (host) host->operationStarted();
+    }
+    ~PageOperation() {
+        if (host) host->operationEnded();
+    }
+    PageOperation(const PageOperation&) = delete;
+    PageOperation& operator=(const PageOperation&) = delete;
+
+private:
+    PageHost* host;
+};

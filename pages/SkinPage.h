@@ -1,0 +1,55 @@
+// What the four pages share: a borderless child dialog of the main window, painted from the body of its
+// state picture set with the receiver's status picture over it, which looks for a receiver again whenever
+// the main window passes a device change on.
+#pragma once
+
+#include "framework/Dialog.h"
+#include "pages/PageServices.h"
+#include "skin/SkinPicture.h"
+#include "skin/StatePictureSet.h"
+
+// The pictures of a page's surface and its ready status (resource ids).
+struct PageLook {
+    int normalId, hoverId, pressedId, disabledId;
+    int readyId;
+};
+
+class SkinPage : public Dialog {
+public:
+    // Pages measure 486 x 262 and sit below the tabs.
+    static constexpr RECT Area = {0, 98, 486, 360};
+    // Where the status picture stands on the page.
+    static constexpr POINT StatusOrigin = {12, 207};
+
+    SkinPage(int templateId, const PageLook& look, PageServices& services, PageHost* host);
+
+    // Asks again whether a supported receiver is attached, and repaints.
+    void RefreshPresence();
+    int receiverPresent() const { return present; }
+    // Releases the pictures with the window.
+    void destroyWindow() override;
+
+protected:
+    bool onInitDialog() override;
+    bool preTranslateMessage(MSG& message) override;
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Loads the pictures; the next issue's pages add their controls here.
+    virtual void BuildPage();
+    // Keys the page takes from the dialog manager, so that they neither end nor press anything.
+    virtual bool swallowsKey(WPARAM key) const = 0;
+    // Texts drawn over the body, before the status picture.
+    virtual void drawTexts(HDC) {}
+
+    PageServices& services;
+    PageHost* host;
+
+private:
+    void paint();
+
+    PageLook look;
+    int present = 0;
+    StatePictureSet pagePictures;
+    SkinPicturePtr noDevicePicture;
+    SkinPicturePtr deviceReadyPicture;
+};

@@ -1,0 +1,198 @@
+"""Driving the real QuelmPair.exe under Wine on a display of its own, from outside, as an operator would.
+
+Xvfb gives the display (no window manager: windows get the keyboard with `xdotool windowfocus`), Wine runs
+the program from a folder of its own with the data files beside it, xdotool finds windows, clicks and types,
+and ImageMagick's `import` takes screenshots, which are compared with crops of the skin's own pictures.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from PIL import Image, ImageChops
+
+
+class Failure(AssertionError):
+    pass
+
+
+def wait_for(what, condition, timeout=60.0, step=0.2):
+    """Polls condition until it answers something true; fails naming what was awaited."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(step)
+
+
+class Display:
+    """An Xvfb server of our own."""
+
+    def __init__(self, width=1024, height=768):
+        self.width, self.height = width, height
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.name = ":" + number
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=30)
+
+
+class Wine:
+    """Programs in one Wine prefix, on the display."""
+
+    def __init__(self, source, prefix, display):
+        self.runner = os.path.join(source, "tools", "wine-run.sh")
+        self.prefix = prefix
+        self.env = dict(os.environ, DISPLAY=display.name, WINEPREFIX=prefix, LC_ALL="C.UTF-8")
+        wine = os.environ.get("QUELM_WINE", "/usr/lib/wine/wine64")
+        self.wineserver = os.path.join(os.path.dirname(wine), "wineserver")
+
+    def run(self, *args, timeout=120):
+        return subprocess.run([self.runner, self.prefix, *args], env=self.env, capture_output=True, text=True,
+                              timeout=timeout)
+
+    def start(self, *args):
+        return subprocess.Popen([self.runner, self.prefix, *args], env=self.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def stop_server(self):
+        subprocess.run([self.wineserver, "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run([self.wineserver, "-w"], env=self.env, stderr=subprocess.DEVNULL)
+
+
+class Screen:
+    """xdotool and screenshots on the display."""
+
+    def __init__(self, display):
+        self.env = dict(os.environ, DISPLAY=display.name)
+
+    def xdotool(self, *args, check=True):
+        done = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
+        if check and done.returncode != 0:
+            raise Failure(f"xdotool {' '.join(map(str, args))} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def windows(self, pid=None, name=None):
+        """Visible top-level windows, of a process (its Unix pid) or by exact name."""
+        # Every condition must hold (xdotool's default is any), and a search names at least one.
+        args = ["search", "--all", "--onlyvisible"]
+        if pid is not None:
+            args += ["--pid", pid]
+        args += ["--name", "^" + _regex_escape(name) + "$" if name is not None else ""]
+        found = self.xdotool(*args, check=False)
+        return [int(line) for line in found.split()]
+
+    def geometry(self, window):
+        fields = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
+            key, _, value = line.partition("=")
+            fields[key] = int(value)
+        return fields["X"], fields["Y"], fields["WIDTH"], fields["HEIGHT"]
+
+    def name(self, window):
+        return self.xdotool("getwindowname", window).rstrip("\n")
+
+    def click(self, x, y):
+        self.xdotool("mousemove", "--sync", x, y, "click", 1)
+
+    def drag(self, x, y, dx, dy, steps=8):
+        self.xdotool("mousemove", "--sync", x, y, "mousedown", 1)
+        for k in range(1, steps + 1):
+            self.xdotool("mousemove", "--sync", x + dx * k // steps, y + dy * k // steps)
+            time.sleep(0.05)
+        self.xdotool("mouseup", 1)
+
+    def keys(self, window, *keys):
+        self.xdotool("windowfocus", "--sync", window)
+        for key in keys:
+            self.xdotool("key", "--window", window, key)
+
+    def shot(self):
+        png = subprocess.run(["import", "-window", "root", "png:-"], env=self.env, capture_output=True, check=True)
+        with tempfile.SpooledTemporaryFile() as data:
+            data.write(png.stdout)
+            data.seek(0)
+            return Image.open(data).convert("RGB")
+
+
+def _regex_escape(text):
+    return "".join("\\" + c if c in r".^$*+?()[]{}|\\" else c for c in text)
+
+
+class Skin:
+    """The skin's pictures, as the program draws them."""
+
+    def __init__(self, source):
+        self.folder = os.path.join(source, "skin", "png")
+
+    def picture(self, number):
+        return Image.open(os.path.join(self.folder, f"{number}.png"))
+
+    def crop(self, number, x, y, width, height):
+        return self.picture(number).convert("RGB").crop((x, y, x + width, y + height))
+
+    def body(self, number):
+        """A page picture without the tab strip that its top 34 rows repeat."""
+        whole = self.picture(number).convert("RGB")
+        return whole.crop((0, 34, whole.width, whole.height))
+
+    def over(self, base, number, x, y):
+        """The picture drawn with its transparency at (x, y) over a copy of base."""
+        result = base.convert("RGBA")
+        result.alpha_composite(self.picture(number).convert("RGBA"), (x, y))
+        return result.convert("RGB")
+
+
+def differing_pixels(actual, expected, tolerance=3):
+    """Pixels whose colour differs by more than tolerance in a channel (blending rounds differently)."""
+    if actual.size != expected.size:
+        raise Failure(f"sizes differ: {actual.size} and {expected.size}")
+    difference = ImageChops.difference(actual.convert("RGB"), expected.convert("RGB"))
+    mask = difference.point(lambda level: 255 if level > tolerance else 0).convert("L")
+    return sum(1 for value in mask.getdata() if value)
+
+
+class ProgramFolder:
+    """A folder holding a copy of QuelmPair.exe and the data files a case gives it."""
+
+    def __init__(self, program):
+        self.path = tempfile.mkdtemp(prefix="quelm-gui-")
+        self.exe = os.path.join(self.path, "QuelmPair.exe")
+        shutil.copy(program, self.exe)
+
+    def put(self, name, text=None, copy_of=None):
+        target = os.path.join(self.path, name)
+        if copy_of:
+            shutil.copy(copy_of, target)
+        else:
+            with open(target, "w", encoding="utf-8") as out:
+                out.write(text)
+
+    def read(self, name):
+        path = os.path.join(self.path, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as data:
+            return data.read()
+
+    def exists(self, name):
+        return os.path.exists(os.path.join(self.path, name))
+
+    def windows_path(self, name=""):
+        return "Z:" + os.path.join(self.path, name).replace("/", "\\")
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)

@@ -1,0 +1,519 @@
+#!/usr/bin/python3
+"""The QuelmPair window, driven from outside under Wine on a display of its own.
+
+Each case starts the real program from a folder of its own, acts on it with the mouse and the keyboard,
+and checks what the screen shows against crops of the skin's pictures, what the model file holds, and
+whether the process ends.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import traceback
+import xml.etree.ElementTree as ElementTree
+
+from quelm_gui import Display, Failure, ProgramFolder, Screen, Skin, Wine, differing_pixels, wait_for
+
+WINDOW_SIZE = (486, 360)
+TAB_RECTS = [(0, 64, 98, 98), (98, 64, 195, 98), (195, 64, 290, 98), (290, 64, 386, 98), (386, 64, 475, 98)]
+SERIES_RECT = (11, 38, 110, 63)
+CLOSE_RECT = (433, 0, 485, 28)
+PAGE_TOP = 98
+STATUS_AT = (12, 207)
+HELP_TAB = 4
+# Pictures of each page: its surface and its ready status.
+PAGE_SURFACE = {0: 135, 1: 135, 2: 145, 3: 145}
+PAGE_READY = {0: 148, 1: 148, 2: 150, 3: 149}
+NO_RECEIVER = 151
+# Parts of the window no run-time text covers: everything but the information line and the page's
+# instruction lines.
+PLAIN_REGIONS = {
+    "title band": (0, 0, 486, 38),
+    "series label": SERIES_RECT,
+    "tab strip": (0, 64, 486, 98),
+    "page top": (0, 98, 486, 98 + 24),
+    "page bottom": (0, 98 + 180, 486, 360),
+}
+INFO_RECT = (290, 38, 480, 58)
+RECEIVER = ("1BCF", "0501")
+MEMORY_STICK_PATH = r"\\?\USB#VID_0781&PID_5567#4C530001230118102351&0#{a5dcbf10-6530-11d2-901f-00c04fb951ed}"
+LOWER_CASE_05D8_PATH = r"\\?\usb#vid_04fc&pid_05d8#5&04fc05d8&0&1#{a5dcbf10-6530-11d2-901f-00c04fb951ed}"
+
+
+def centre(rect):
+    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+
+class Harness:
+    def __init__(self, options):
+        self.options = options
+        self.display = Display()
+        self.screen = Screen(self.display)
+        self.wine = Wine(options.source, options.prefix, self.display)
+        self.skin = Skin(options.source)
+        samples = os.path.join(options.source, "tools", "samples")
+        self.language = os.path.join(samples, "language.xml")
+        with open(os.path.join(samples, "QuelmPair.xml"), encoding="utf-8") as sample:
+            # A counter the program reads as 4464 (the low 16 bits) and so writes back changed.
+            self.model_text = re.sub(r"<RFID>\d+</RFID>", "<RFID>70000</RFID>", sample.read())
+        self.saved_model_text = self.model_text.replace("<RFID>70000</RFID>", "<RFID>4464</RFID>")
+        self.texts = {element.tag: element.text or ""
+                      for element in ElementTree.parse(self.language).getroot().find("QuelmPair")}
+        self.processes = []
+
+    def prepare_prefix(self):
+        # The desktop process of the prefix must draw on this display: a server started elsewhere goes.
+        self.wine.stop_server()
+        for command in ([os.path.join(self.options.source, "simulator", "setup-prefix.sh"), self.options.prefix,
+                         self.options.driver],
+                        [os.path.join(self.options.source, "tools", "wine-cjk-font.sh"), self.options.prefix]):
+            done = subprocess.run(command, env=self.wine.env, capture_output=True, text=True, timeout=600)
+            if done.returncode != 0:
+                raise Failure(f"{command[0]} failed: {done.stderr}")
+        self.simctl("reset")
+
+    def simctl(self, *args):
+        done = self.wine.run(self.options.simctl, *args)
+        if done.returncode != 0:
+            raise Failure(f"simctl {' '.join(args)}: exit {done.returncode} {done.stderr.strip()}")
+
+    def notice(self, event, path):
+        done = self.wine.run(self.options.notice, event, path)
+        if done.returncode != 0:
+            raise Failure(f"devicenotice {event} {path}: exit {done.returncode}")
+
+    def folder(self, model=True, language=True, help_file=False):
+        folder = ProgramFolder(self.options.program)
+        if model:
+            folder.put("QuelmPair.xml", self.model_text)
+        if language:
+            folder.put("language.xml", copy_of=self.language)
+        if help_file:
+            folder.put("help.chm", "help")
+        return folder
+
+    def start(self, folder):
+        process = self.wine.start(folder.exe)
+        self.processes.append(process)
+        return process
+
+    def main_window(self, process, title=None):
+        def found():
+            if process.poll() is not None:
+                raise Failure(f"the program ended (exit {process.returncode}) before its window showed")
+            for window in self.screen.windows(pid=process.pid):
+                try:
+                    if self.screen.geometry(window)[2:] == WINDOW_SIZE:
+                        return window
+                except Failure:
+                    pass  # a window that went meanwhile (a message box closing)
+            return None
+        return Window(self, process, wait_for("the main window", found))
+
+    def cleanup(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        self.wine.stop_server()
+        self.display.close()
+
+
+class Window:
+    def __init__(self, harness, process, window):
+        self.harness, self.process, self.window = harness, process, window
+        self.screen = harness.screen
+        self.skin = harness.skin
+
+    def origin(self):
+        return self.screen.geometry(self.window)[:2]
+
+    def capture(self):
+        x, y = self.origin()
+        return self.screen.shot().crop((x, y, x + WINDOW_SIZE[0], y + WINDOW_SIZE[1]))
+
+    def click(self, at):
+        x, y = self.origin()
+        self.screen.click(x + at[0], y + at[1])
+
+    def rest_mouse(self):
+        # On the page, away from every button, so that no button shows its hover face.
+        x, y = self.origin()
+        self.screen.xdotool("mousemove", "--sync", x + 240, y + 330)
+
+    def expected(self, page, receiver, tab=None):
+        """The window as it should look with page shown and its tab marked, information line and instruction
+        lines aside."""
+        tab = page if tab is None else tab
+        image = self.skin.picture(130).convert("RGB")
+        series = self.skin.crop(129, SERIES_RECT[0], SERIES_RECT[1], SERIES_RECT[2] - SERIES_RECT[0],
+                                SERIES_RECT[3] - SERIES_RECT[1])
+        image.paste(series, SERIES_RECT[:2])
+        for index, rect in enumerate(TAB_RECTS):
+            number = 134 if index == tab else 135
+            image.paste(self.skin.crop(number, rect[0], 0, rect[2] - rect[0], 34), rect[:2])
+        body = self.skin.body(PAGE_SURFACE[page])
+        body = self.skin.over(body, PAGE_READY[page] if receiver else NO_RECEIVER, *STATUS_AT)
+        image.paste(body, (0, PAGE_TOP))
+        return image
+
+    def mismatches(self, expected, regions=PLAIN_REGIONS, image=None):
+        image = image or self.capture()
+        return {name: differing_pixels(image.crop(rect), expected.crop(rect))
+                for name, rect in regions.items() if differing_pixels(image.crop(rect), expected.crop(rect))}
+
+    def wait_showing(self, page, receiver, tab=None, what=None):
+        expected = self.expected(page, receiver, tab)
+        last = {}
+
+        def matches():
+            last.clear()
+            last.update(self.mismatches(expected))
+            return not last
+        try:
+            wait_for(what or f"page {page} with its tab marked", matches, timeout=30)
+        except Failure as failure:
+            raise Failure(f"{failure}; differing pixels by region: {last}") from None
+
+    def wait_exit(self, what):
+        wait_for(what, lambda: self.process.poll() is not None, timeout=60)
+
+
+# The cases. Each takes the harness and raises Failure (or AssertionError) on a fault.
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def case_start_state(h):
+    h.simctl("plug", *RECEIVER)
+    folder = h.folder()
+    window = h.main_window(h.start(folder))
+    x, y, width, height = h.screen.geometry(window.window)
+    check((width, height) == WINDOW_SIZE, f"window is {width} x {height}")
+    expected_origin = ((h.display.width - width) // 2, (h.display.height - height) // 2)
+    check((x, y) == expected_origin, f"window at {(x, y)}, not centred at {expected_origin}")
+    check(h.screen.name(window.window) == h.texts["str_title"],
+          f"window text {h.screen.name(window.window)!r}, not str_title {h.texts['str_title']!r}")
+    window.rest_mouse()
+    # No caption and no border: the pictures start at the window's own top-left corner.
+    window.wait_showing(2, receiver=True, what="the mouse pairing page, tab 2 and the series label pressed")
+    image = window.capture()
+    plain = h.skin.picture(130).convert("RGB").crop(INFO_RECT)
+    check(differing_pixels(image.crop(INFO_RECT), plain) > 0, "the information line draws nothing")
+
+
+def case_tabs(h):
+    h.simctl("plug", *RECEIVER)
+    h.wine.run("reg", "add", r"HKCR\.chm", "/ve", "/d", "QuelmTestHelp", "/f")
+    folder = h.folder(help_file=True)
+    opened = os.path.join(folder.path, "opened.txt")
+    h.wine.run("reg", "add", r"HKCR\QuelmTestHelp\shell\open\command", "/ve", "/d",
+               'C:\\windows\\system32\\cmd.exe /c echo %1> ' + folder.windows_path("opened.txt"), "/f")
+    window = h.main_window(h.start(folder))
+    for page in [0, 1, 3, 2, 2]:  # the last one again: the same page stays, with the same tab marked
+        window.click(centre(TAB_RECTS[page]))
+        window.rest_mouse()
+        window.wait_showing(page, receiver=True)
+    window.click(centre(TAB_RECTS[HELP_TAB]))
+    recorded = wait_for("the shell to open help.chm", lambda: os.path.exists(opened) and open(opened).read())
+    check("help.chm" in recorded.lower() and folder.path.split("/")[-1] in recorded,
+          f"the shell opened {recorded.strip()!r}, not the help.chm beside the program")
+    window.rest_mouse()
+    # The help tab keeps its normal face, and the page shown keeps its tab.
+    window.wait_showing(2, receiver=True, what="the help tab back to its normal face, page 2 still shown")
+
+
+def case_keys_leave_window_open(h):
+    folder = h.folder()
+    window = h.main_window(h.start(folder))
+    window.rest_mouse()
+    window.wait_showing(2, receiver=False)
+    h.screen.keys(window.window, "Escape", "Return", "space", "KP_Enter")
+    # Keys are handled in order: once a later click has taken effect, the keys have been handled too.
+    window.click(centre(TAB_RECTS[3]))
+    window.rest_mouse()
+    window.wait_showing(3, receiver=False, what="a tab click after Escape, Enter and Space")
+    check(window.process.poll() is None, "the program ended on a key")
+
+
+def case_dragging(h):
+    folder = h.folder()
+    window = h.main_window(h.start(folder))
+    window.rest_mouse()
+    window.wait_showing(2, receiver=False)
+    x, y = window.origin()
+    h.screen.drag(x + 200, y + 20, 60, 40)
+    moved = wait_for("the window to follow the drag of its top band",
+                     lambda: window.origin() if window.origin() != (x, y) else None, timeout=20)
+    check(moved == (x + 60, y + 40), f"dragged by (60, 40) the window went from {(x, y)} to {moved}")
+    h.screen.drag(moved[0] + 240, moved[1] + 250, 60, 40)
+    # The press has been handled once a later click has.
+    window.click(centre(TAB_RECTS[1]))
+    window.rest_mouse()
+    window.wait_showing(1, receiver=False)
+    check(window.origin() == moved, f"a drag on the page moved the window from {moved} to {window.origin()}")
+
+
+def case_second_start(h):
+    folder = h.folder()
+    first = h.main_window(h.start(folder))
+    second = h.start(folder)
+    seen = []
+
+    def ended():
+        seen.extend(h.screen.windows(pid=second.pid))
+        return second.poll() is not None
+    wait_for("the second copy to end", ended, timeout=120)
+    check(second.returncode == 0, f"the second copy ended with {second.returncode}")
+    check(not seen, "the second copy showed a window")
+    check(first.process.poll() is None, "the first copy ended")
+    first.click(centre(TAB_RECTS[0]))
+    first.rest_mouse()
+    first.wait_showing(0, receiver=False, what="the first copy still answering")
+
+
+def case_close_button(h):
+    folder = h.folder()
+    window = h.main_window(h.start(folder))
+    window.click(centre(CLOSE_RECT))
+    window.wait_exit("the program to end after the close button")
+    saved = folder.read("QuelmPair.xml").decode("utf-8")
+    check(saved == h.saved_model_text, f"the counter was not written back:\n{saved}")
+
+
+def case_counter_not_saved(h):
+    h.simctl("plug", *RECEIVER)
+    folder = h.folder()
+    model_file = os.path.join(folder.path, "QuelmPair.xml")
+    os.chmod(model_file, 0o444)  # read-only for Windows programs too
+    window = h.main_window(h.start(folder))
+    window.click(centre(CLOSE_RECT))
+    message = wait_for("the message that the counter was not saved",
+                       lambda: h.screen.windows(pid=window.process.pid, name="QuelmPair"))
+    # A second close request while the first waits on the operator is ignored: no second message, no end.
+    h.simctl("unplug", *RECEIVER)
+    check(window.process.poll() is None, "the program ended under its own message")
+    check(h.screen.windows(pid=window.process.pid, name="QuelmPair") == message, "a second close showed more")
+    h.screen.keys(message[0], "Return")
+    window.wait_exit("the program to end once the message was read")
+    check(window.process.returncode == 0, f"the program ended with {window.process.returncode}")
+    check(folder.read("QuelmPair.xml").decode("utf-8") == h.model_text, "the read-only model file changed")
+
+
+def case_receiver_removal(h):
+    h.simctl("plug", *RECEIVER)
+    folder = h.folder()
+    window = h.main_window(h.start(folder))
+    window.rest_mouse()
+    window.wait_showing(2, receiver=True)
+    h.notice("remove", MEMORY_STICK_PATH)
+    window.click(centre(TAB_RECTS[3]))
+    window.rest_mouse()
+    window.wait_showing(3, receiver=True, what="the window still open after a memory stick went")
+    check(folder.read("QuelmPair.xml").decode("utf-8") == h.model_text, "the counter was written before the close")
+    h.simctl("unplug", *RECEIVER)
+    window.wait_exit("the program to end when the receiver was unplugged")
+    check(folder.read("QuelmPair.xml").decode("utf-8") == h.saved_model_text, "the counter was not written back")
+
+
+def case_lower_case_removal(h):
+    h.simctl("plug", "04fc", "05d8")
+    folder = h.folder()
+    window = h.main_window(h.start(folder))
+    window.rest_mouse()
+    window.wait_showing(2, receiver=True)
+    h.notice("remove", LOWER_CASE_05D8_PATH)
+    window.wait_exit("the program to end when a receiver named in lower case went")
+    check(folder.read("QuelmPair.xml").decode("utf-8") == h.saved_model_text, "the counter was not written back")
+    h.simctl("unplug", "04fc", "05d8")
+
+
+def case_plugging_refreshes_pages(h):
+    folder = h.folder()
+    window = h.main_window(h.start(folder))
+    window.rest_mouse()
+    window.wait_showing(2, receiver=False)
+    h.simctl("plug", *RECEIVER)
+    window.wait_showing(2, receiver=True, what="the page's status to show the receiver plugged in")
+    window.click(centre(TAB_RECTS[0]))
+    window.rest_mouse()
+    window.wait_showing(0, receiver=True)
+    check(window.process.poll() is None, "plugging a receiver in ended the program")
+
+
+def case_missing_language_file(h):
+    folder = h.folder(language=False)
+    window = h.main_window(h.start(folder))
+    check(h.screen.name(window.window) == "", f"window text {h.screen.name(window.window)!r} without texts")
+    window.rest_mouse()
+    window.wait_showing(2, receiver=False)
+    # Empty texts draw nothing: the information line and the instruction lines show the bare pictures.
+    everything = {"whole window": (0, 0) + WINDOW_SIZE}
+    mismatched = window.mismatches(window.expected(2, receiver=False), regions=everything)
+    check(not mismatched, f"something was drawn for the empty texts: {mismatched}")
+
+
+def case_missing_model_file(h):
+    folder = h.folder(model=False)
+    process = h.start(folder)
+    message = wait_for("the message that the model file could not be loaded",
+                       lambda: h.screen.windows(pid=process.pid, name="QuelmPair"))
+    h.screen.keys(message[0], "Return")
+    window = h.main_window(process)
+    check(not h.screen.windows(pid=process.pid, name="QuelmPair"), "a second message followed the first")
+    window.click(centre(CLOSE_RECT))
+    # The counter has no file to go to, and the operator is told so.
+    message = wait_for("the message that the counter was not saved",
+                       lambda: h.screen.windows(pid=process.pid, name="QuelmPair"))
+    h.screen.keys(message[0], "Return")
+    window.wait_exit("the program to end after the close button")
+    check(not folder.exists("QuelmPair.xml"), "a model file was made at the close")
+
+
+def case_missing_help_file(h):
+    folder = h.folder()
+    process = h.start(folder)
+    window = h.main_window(process)
+    window.click(centre(TAB_RECTS[HELP_TAB]))
+    window.click(centre(TAB_RECTS[3]))
+    window.rest_mouse()
+    window.wait_showing(3, receiver=False, what="a tab click after the help tab")
+    others = [w for w in h.screen.windows(pid=process.pid) if w != window.window]
+    check(not others, f"windows appeared for a missing help file: {[(h.screen.name(w), h.screen.geometry(w)) for w in others]}")
+
+
+# The skinned message box, shown by faceshow.exe as a page shows it: the write-failed face, whose pressed
+# picture has the highest id of its three.
+FACE = (169, 168, 170)
+FACE_SIZE = (280, 145)
+FACE_OK_RECT = (208, 112, 252, 132)
+FACE_CLOSE_RECT = (245, 0, 279, 28)
+
+
+class Face:
+    def __init__(self, h, face=FACE):
+        self.h = h
+        self.face = face
+        self.process = subprocess.Popen([h.wine.runner, h.wine.prefix, h.options.faceshow, *map(str, face)],
+                                        env=h.wine.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        h.processes.append(self.process)
+        words = self.process.stdout.readline().split()
+        check(len(words) == 3 and words[0] == "fullscreen", f"faceshow said {' '.join(words)!r}")
+        self.fullscreen = int(words[1]), int(words[2])
+
+        def shown():
+            if self.process.poll() is not None:
+                raise Failure(f"faceshow ended (exit {self.process.returncode}) before its box showed")
+            for window in h.screen.windows(pid=self.process.pid):
+                try:
+                    if h.screen.geometry(window)[2:] == FACE_SIZE:
+                        return window
+                except Failure:
+                    pass
+            return None
+        self.window = wait_for("the message box", shown)
+
+    def origin(self):
+        return self.h.screen.geometry(self.window)[:2]
+
+    def at(self, rect):
+        x, y = self.origin()
+        cx, cy = centre(rect)
+        return x + cx, y + cy
+
+    def wait_region(self, rect, picture, what):
+        x, y = self.origin()
+        expected = self.h.skin.crop(picture, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1])
+        box = (x + rect[0], y + rect[1], x + rect[2], y + rect[3])
+        wait_for(what, lambda: differing_pixels(self.h.screen.shot().crop(box), expected) == 0, timeout=30)
+
+    def wait_closed(self, how):
+        wait_for(f"the message box to close on {how}", lambda: self.process.poll() is not None)
+        check(self.process.returncode == 0, f"faceshow ended with {self.process.returncode} after {how}")
+
+
+def case_message_face_looks(h):
+    face = Face(h)
+    expected = ((face.fullscreen[0] - FACE_SIZE[0]) // 2, (face.fullscreen[1] - FACE_SIZE[1]) // 2)
+    check(face.origin() == expected, f"the box is at {face.origin()}, not centred at {expected}")
+    h.screen.xdotool("mousemove", "--sync", 2, 2)
+    face.wait_region((0, 0) + FACE_SIZE, FACE[0], "the face picture")
+    h.screen.xdotool("mousemove", "--sync", *face.at(FACE_OK_RECT))
+    face.wait_region(FACE_OK_RECT, FACE[1], "the OK button's hover picture")
+    h.screen.xdotool("mousedown", 1)
+    face.wait_region(FACE_OK_RECT, FACE[2], "the OK button's pressed picture")
+    h.screen.xdotool("mouseup", 1)
+    face.wait_closed("the OK button")
+
+
+def case_message_face_closes(h):
+    face = Face(h)
+    h.screen.click(*face.at(FACE_CLOSE_RECT))
+    face.wait_closed("the close button")
+    for key in ("Escape", "Return"):
+        face = Face(h)
+        h.screen.keys(face.window, key)
+        face.wait_closed(key)
+
+
+CASES = [
+    case_start_state,
+    case_tabs,
+    case_keys_leave_window_open,
+    case_dragging,
+    case_second_start,
+    case_close_button,
+    case_counter_not_saved,
+    case_receiver_removal,
+    case_lower_case_removal,
+    case_plugging_refreshes_pages,
+    case_missing_language_file,
+    case_missing_model_file,
+    case_missing_help_file,
+    case_message_face_looks,
+    case_message_face_closes,
+]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    for name in ("program", "simctl", "driver", "notice", "faceshow", "prefix", "source"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--only", help="run the cases whose names contain this")
+    options = parser.parse_args()
+
+    harness = Harness(options)
+    failed = []
+    try:
+        harness.prepare_prefix()
+        for case in CASES:
+            if options.only and options.only not in case.__name__:
+                continue
+            name = case.__name__[len("case_"):]
+            try:
+                harness.simctl("reset")
+                for vendor, product in (RECEIVER, ("04FC", "05D8")):
+                    harness.simctl("unplug", vendor, product)
+                case(harness)
+                print(f"PASS {name}", flush=True)
+            except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
+                failed.append(name)
+                print(f"FAIL {name}: {failure}", flush=True)
+                traceback.print_exc(limit=3)
+            finally:
+                for process in harness.processes:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                harness.processes.clear()
+    finally:
+        harness.cleanup()
+    print(f"{len(failed)} failed: {', '.join(failed)}" if failed else "all passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

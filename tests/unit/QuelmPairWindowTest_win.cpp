@@ -1,0 +1,227 @@
+// The QuelmPair main window in the test process, where its owners' counts and the process's memory can be
+// read: no growth over a thousand tab switches, a skin module without pictures, and a close that waits for
+// a page's operation. (The window as an operator sees it is tested from outside, in tests/gui.)
+#include <gtest/gtest.h>
+// clang-format off
+#include <windows.h>
+#include <winternl.h>
+// clang-format on
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/QuelmPairDlg.h"
+#include "model/ModelTable.h"
+#include "model/TextTable.h"
+#include "platform/HidInterfaces.h"
+#include "tests/support/TempDirectory.h"
+#include "tests/support/WidgetHost.h"
+
+namespace {
+
+// No HID device is present.
+class NoHidInterfaces : public HidInterfaces {
+public:
+    bool findPath(const std::function<bool(const std::u16string&)>&) override { return false; }
+};
+
+// Bytes of the process's heaps in use: every block handed out and not yet freed, whatever the heaps keep
+// committed around them, so that a leak of a few bytes a switch shows.
+SIZE_T HeapBytesInUse() {
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+    heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+    SIZE_T inUse = 0;
+    for (const HANDLE heap : heaps) {
+        if (!HeapLock(heap)) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heap, &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) inUse += entry.cbData;
+        }
+        HeapUnlock(heap);
+    }
+    return inUse;
+}
+
+// Live GDI objects of the process. Wine answers 0 to GetGuiResources; its GDI handle table, which the
+// process block points to where Windows keeps its own (GdiSharedHandleTable), is the process's own there,
+// and an entry with a type is a live object.
+long LiveGdiObjects() {
+    if (const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return static_cast<long>(counted);
+    struct HandleEntry {
+        unsigned long long object;
+        unsigned int owner;
+        unsigned char count, typeUpper, type, flags;
+        unsigned long long userPointer;
+    };
+    static_assert(sizeof(HandleEntry) == 24);
+    constexpr size_t handleTableOffset = 0xF8;  // in the x86_64 process block
+    constexpr int handleCount = 0x10000;
+    const auto* block = reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+    const auto* table = *reinterpret_cast<const HandleEntry* const*>(block + handleTableOffset);
+    if (!table) return -1;
+    long live = 0;
+    for (int index = 0; index < handleCount; ++index)
+        if (table[index].type) ++live;
+    return live;
+}
+
+// Windows of this thread, top-level and children.
+long LiveWindows() {
+    long count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM counter) -> BOOL {
+            ++*reinterpret_cast<long*>(counter);
+            EnumChildWindows(
+                window,
+                [](HWND, LPARAM inner) -> BOOL {
+                    ++*reinterpret_cast<long*>(inner);
+                    return TRUE;
+                },
+                counter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Less than 64 bytes left behind by each of a thousand switches.
+constexpr SIZE_T HeapLeakLimit = 64 * 1000;
+// Less than one off-screen bitmap of a page (486 x 262 x 4 bytes) in all.
+constexpr SIZE_T PrivateLeakLimit = 486 * 262 * 4;
+
+class QuelmPairWindow : public GdiplusTest {
+protected:
+    QuelmPairWindow() {
+        // Texts in every place the window and its pages draw one, so painting draws text too.
+        texts.str_title = u"QuelmPair";
+        texts.str_info = u"版本 1.0";
+        for (const TextTable::Key& key : TextTable::keys) {
+            if (std::u16string(key.name).find(u"_info") != std::u16string::npos) texts.*key.text = u"说明 line";
+        }
+        folder.write(u"QuelmPair.xml", "<QuelmPair><RFID>100</RFID></QuelmPair>");
+        models.rfidCounter = 1234;
+        files = ProgramFiles{folder.file(u"QuelmPair.xml"), folder.file(u"language.xml"), folder.file(u"help.chm")};
+    }
+
+    void clickTab(CQuelmPairDlg& window, int tab) {
+        SendMessageW(window.handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(window.tabButton(tab)));
+        // Painted now, the window and the page shown, as the screen would have them.
+        RedrawWindow(window.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpMessages();
+    }
+
+    TempDirectory folder;
+    TextTable texts;
+    ModelTable models;
+    NoHidInterfaces hidInterfaces;
+    ProgramFiles files;
+    PageServices services{texts, models, hidInterfaces, GetModuleHandleW(nullptr)};
+};
+
+TEST_F(QuelmPairWindow, AThousandTabSwitchesLeaveNoObjectsAndNoMemoryBehind) {
+    const LiveObjects before;
+    {
+        CQuelmPairDlg window(services, files);
+        ASSERT_TRUE(window.create(nullptr));
+        ShowWindow(window.handle(), SW_SHOW);
+        PumpMessages();
+        // The counts see what the window holds: its pictures, its buttons' images and its windows.
+        EXPECT_GT(UniqueImage::live(), before.images);
+        EXPECT_GT(UniqueWindow::live(), before.windows);
+
+        // Every path once, so that what the system caches on first use is in the baseline.
+        for (int round = 0; round < 20; ++round) clickTab(window, round % CQuelmPairDlg::PageCount);
+        const LiveObjects settled;
+        const long settledGdi = LiveGdiObjects(), settledWindows = LiveWindows();
+        const SIZE_T settledPrivate = PrivateBytes();
+        const SIZE_T settledHeap = HeapBytesInUse();
+        for (int round = 0; round < 1000; ++round) clickTab(window, round % CQuelmPairDlg::PageCount);
+        EXPECT_EQ(window.shownPage(), 3);
+        EXPECT_TRUE(LiveObjects() == settled)
+            << "images " << settled.images << " -> " << UniqueImage::live() << ", bitmaps " << settled.bitmaps << " -> "
+            << UniqueBitmap::live() << ", DCs " << settled.dcs << " -> " << UniqueCreatedDc::live() << ", windows "
+            << settled.windows << " -> " << UniqueWindow::live();
+        EXPECT_EQ(LiveGdiObjects(), settledGdi) << "GDI objects of the process";
+        EXPECT_EQ(LiveWindows(), settledWindows) << "windows of the thread";
+        const SIZE_T heapGrowth = HeapBytesInUse() > settledHeap ? HeapBytesInUse() - settledHeap : 0;
+        EXPECT_LT(heapGrowth, HeapLeakLimit) << "heap bytes in use grew by " << heapGrowth;
+        const SIZE_T privateGrowth = PrivateBytes() > settledPrivate ? PrivateBytes() - settledPrivate : 0;
+        EXPECT_LT(privateGrowth, PrivateLeakLimit) << "private bytes grew by " << privateGrowth;
+        window.destroyWindow();
+    }
+    EXPECT_TRUE(LiveObjects() == before);
+}
+
+// The measures see leaks below those limits: 64 bytes kept a thousand times, one page bitmap's worth of
+// memory committed.
+TEST_F(QuelmPairWindow, TheMeasuresSeeLeaksBelowTheirLimits) {
+    const long gdiBefore = LiveGdiObjects();
+    {
+        const UniqueBrush kept(CreateSolidBrush(RGB(1, 2, 3)));
+        EXPECT_EQ(LiveGdiObjects(), gdiBefore + 1) << "a GDI object of the process";
+    }
+    EXPECT_EQ(LiveGdiObjects(), gdiBefore);
+
+    const SIZE_T heapBefore = HeapBytesInUse();
+    std::vector<std::unique_ptr<char[]>> kept;
+    for (int round = 0; round < 1000; ++round) kept.emplace_back(new char[64]);
+    EXPECT_GE(HeapBytesInUse() - heapBefore, HeapLeakLimit);
+
+    const SIZE_T privateBefore = PrivateBytes();
+    void* committed = VirtualAlloc(nullptr, PrivateLeakLimit, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_TRUE(committed);
+    // Written, as a leaked bitmap would have been.
+    std::memset(committed, 0x5A, PrivateLeakLimit);
+    EXPECT_GE(PrivateBytes() - privateBefore, PrivateLeakLimit);
+    VirtualFree(committed, 0, MEM_RELEASE);
+}
+
+TEST_F(QuelmPairWindow, WithoutPicturesDrawsNothingAndRaisesNothing) {
+    // A module without PNG resources stands in for a skin whose pictures are all missing.
+    services.skinModule = GetModuleHandleW(L"kernel32.dll");
+    const long imagesBefore = UniqueImage::live();
+    CQuelmPairDlg window(services, files);
+    ASSERT_TRUE(window.create(nullptr));
+    ShowWindow(window.handle(), SW_SHOW);
+    PumpMessages();
+    EXPECT_EQ(UniqueImage::live(), imagesBefore);
+    RECT frame{};
+    GetWindowRect(window.handle(), &frame);
+    EXPECT_EQ(frame.right - frame.left, 486);
+    EXPECT_EQ(frame.bottom - frame.top, 360);
+    for (int tab = 0; tab < CQuelmPairDlg::PageCount; ++tab) {
+        clickTab(window, tab);
+        EXPECT_EQ(window.shownPage(), tab);
+    }
+    window.destroyWindow();
+}
+
+TEST_F(QuelmPairWindow, ACloseDuringAPageOperationWaitsForItsEnd) {
+    CQuelmPairDlg window(services, files);
+    ASSERT_TRUE(window.create(nullptr));
+    ShowWindow(window.handle(), SW_SHOW);
+    PumpMessages();
+    {
+        const PageOperation operation(&window);
+        PostMessageW(window.handle(), WM_CLOSE, 0, 0);
+        PumpMessages();
+        // Nothing released, nothing saved while the operation runs.
+        EXPECT_EQ(window.shownPage(), CQuelmPairDlg::FirstPage);
+        EXPECT_EQ(folder.read(u"QuelmPair.xml"), "<QuelmPair><RFID>100</RFID></QuelmPair>");
+    }
+    PumpMessages();
+    EXPECT_EQ(window.shownPage(), -1) << "the pages outlived the close";
+    EXPECT_EQ(folder.read(u"QuelmPair.xml"), "<QuelmPair><RFID>1234</RFID></QuelmPair>");
+    // A later request finds the close done and changes nothing.
+    models.rfidCounter = 4321;
+    SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(folder.read(u"QuelmPair.xml"), "<QuelmPair><RFID>1234</RFID></QuelmPair>");
+    window.destroyWindow();
+}
+
+}  // namespace
