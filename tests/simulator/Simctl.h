@@ -58,20 +58,30 @@ inline SimctlRun runSimctl(const std::wstring& arguments) {
     startup.hStdError = errorWriter.get();
     std::wstring commandLine = L"\"" + simctlPath() + L"\" " + arguments;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    // Under load Wine has been seen to fail a process start now and then; a failure that stays is
+    // reported with its error.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) Sleep(500);
+        started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                 &process) != FALSE;
+    }
+    if (!started) {
+        run.errors = "cannot start simctl (error " + std::to_string(GetLastError()) + ")\n";
         return run;
+    }
     UniqueHandle child(process.hProcess), thread(process.hThread);
     outputWriter.reset();
     errorWriter.reset();
 
-    const ULONGLONG started = GetTickCount64();
+    const ULONGLONG startedAt = GetTickCount64();
     for (;;) {
         const bool ended = WaitForSingleObject(child.get(), kPollMs) == WAIT_OBJECT_0;
         // Once simctl has ended, everything it wrote is in the pipes.
         drain(outputReader.get(), run.output);
         drain(errorReader.get(), run.errors);
         if (ended) break;
-        if (GetTickCount64() - started > kLimitMs) {
+        if (GetTickCount64() - startedAt > kLimitMs) {
             TerminateProcess(child.get(), 0xFFFFFFFF);
             WaitForSingleObject(child.get(), INFINITE);
             run.errors += "simctl did not end within a minute\n";
