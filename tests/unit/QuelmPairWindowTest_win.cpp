@@ -59,7 +59,11 @@ long LiveGdiObjects() {
     static_assert(sizeof(HandleEntry) == 24);
     constexpr size_t handleTableOffset = 0xF8;  // in the x86_64 process block
     constexpr int handleCount = 0x10000;
+    // GCC's bounds check takes the 32-bit segment read behind NtCurrentTeb for an array of size 0.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     const auto* block = reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+#pragma GCC diagnostic pop
     const auto* table = *reinterpret_cast<const HandleEntry* const*>(block + handleTableOffset);
     if (!table) return -1;
     long live = 0;
@@ -68,23 +72,22 @@ long LiveGdiObjects() {
     return live;
 }
 
-// Windows of this thread, top-level and children.
+// Windows of this thread, top-level and children. The callbacks are CALLBACK functions, not
+// lambdas: the 32-bit build needs their calling convention.
+BOOL CALLBACK countWindow(HWND, LPARAM counter) {
+    ++*reinterpret_cast<long*>(counter);
+    return TRUE;
+}
+
+BOOL CALLBACK countWindowAndChildren(HWND window, LPARAM counter) {
+    countWindow(window, counter);
+    EnumChildWindows(window, countWindow, counter);
+    return TRUE;
+}
+
 long LiveWindows() {
     long count = 0;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM counter) -> BOOL {
-            ++*reinterpret_cast<long*>(counter);
-            EnumChildWindows(
-                window,
-                [](HWND, LPARAM inner) -> BOOL {
-                    ++*reinterpret_cast<long*>(inner);
-                    return TRUE;
-                },
-                counter);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumThreadWindows(GetCurrentThreadId(), countWindowAndChildren, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
