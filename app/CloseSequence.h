@@ -31,6 +31,7 @@ public:
     }
 
     bool closing() const { return begun; }
+    bool operationRunning() const { return operations > 0; }
 
 private:
     int operations = 0;

@@ -38,7 +38,7 @@ bool CQuelmPairApp::start() {
         return false;
     }
 
-    PageServices services{texts, models, hidInterfaces, GetModuleHandleW(nullptr)};
+    PageServices services{texts, models, hidInterfaces, channel, pacer, prompts, GetModuleHandleW(nullptr)};
     {
         CQuelmPairDlg window(services, files, timing);
         setMainWindow(&window);

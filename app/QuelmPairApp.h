@@ -12,6 +12,9 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/MessageBoxPrompts.h"
 #include "platform/win32/SetupApiHidInterfaces.h"
+#include "platform/win32/Win32DeviceIo.h"
+#include "platform/win32/Win32Pacer.h"
+#include "receiver/DriverChannel.h"
 
 class CQuelmPairApp : public Application {
 public:
@@ -31,6 +34,9 @@ private:
     ModelTable models;
     SetupApiHidInterfaces hidInterfaces;
     MessageBoxPrompts prompts;
+    Win32DeviceIo deviceIo;
+    Win32Pacer pacer;
+    DriverChannel channel{deviceIo, pacer, prompts};
     StartupTiming* timing;
 
     UniqueGdiplusToken gdiplusToken;

@@ -40,6 +40,7 @@ public:
     // A page's operation; a close requested meanwhile waits for its end.
     void operationStarted() override;
     void operationEnded() override;
+    bool operationRunning() const override { return closeSequence.operationRunning(); }
 
 protected:
     bool onInitDialog() override;

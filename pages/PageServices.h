@@ -9,6 +9,9 @@
 #include "model/ModelTable.h"
 #include "model/TextTable.h"
 #include "platform/HidInterfaces.h"
+#include "platform/Pacer.h"
+#include "platform/UserPrompts.h"
+#include "receiver/DriverChannel.h"
 
 // The main window's side of a page's operation: while one runs, a close request waits for it.
 class PageHost {
@@ -18,12 +21,18 @@ public:
     // A close requested meanwhile is requested again now (posted, so it runs after the operation's
     // handler has returned).
     virtual void operationEnded() = 0;
+    // True while any page's operation runs: a second one would share its driver channel.
+    virtual bool operationRunning() const = 0;
 };
 
 struct PageServices {
     const TextTable& texts;
     ModelTable& models;
     HidInterfaces& hidInterfaces;
+    // Opened and closed around each action: no device handle outlives one.
+    DriverChannel& channel;
+    Pacer& pacer;
+    UserPrompts& prompts;
     // The module whose PNG resources hold the skin.
     HMODULE skinModule;
 };

@@ -17,6 +17,10 @@
 #include "model/ModelTable.h"
 #include "model/TextTable.h"
 #include "platform/HidInterfaces.h"
+#include "receiver/DriverChannel.h"
+#include "simulator/SimulatedDriverIo.h"
+#include "tests/support/CountingPacer.h"
+#include "tests/support/RecordingPrompts.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/WidgetHost.h"
 
@@ -123,7 +127,11 @@ protected:
     ModelTable models;
     NoHidInterfaces hidInterfaces;
     ProgramFiles files;
-    PageServices services{texts, models, hidInterfaces, GetModuleHandleW(nullptr)};
+    SimulatedDriverIo driverIo{[](const std::string&) {}};
+    CountingPacer pacer;
+    RecordingPrompts prompts;
+    DriverChannel channel{driverIo, pacer, prompts};
+    PageServices services{texts, models, hidInterfaces, channel, pacer, prompts, GetModuleHandleW(nullptr)};
 };
 
 TEST_F(QuelmPairWindow, AThousandTabSwitchesLeaveNoObjectsAndNoMemoryBehind) {
