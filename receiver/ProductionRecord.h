@@ -1,0 +1,39 @@
+// The production record: one line of QuelmPair-log.csv for every write attempt that reached the driver,
+// so a factory can trace each serial number to its receiver, model and outcome.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Pacer.h"
+#include "receiver/CodeWriter.h"
+
+struct RecordedModel {
+    std::u16string name;         // as listed
+    std::optional<uint16_t> id;  // empty when the name is in no slot
+};
+
+enum class WriteOutcome { Done, Declined, Failed };
+
+struct LocalTime {
+    uint16_t year, month, day, hour, minute, second;
+};
+
+struct WriteAttempt {
+    LocalTime time{};                   // filled in by the record when the line is appended
+    std::u16string computer;            // likewise
+    std::u16string page;                // the page's tab: u"2.4G" or u"T6"
+    std::vector<RecordedModel> models;  // in the order they were written
+    uint16_t serial = 0;                // the serial number the block carried
+    LocalDate dateWritten{};
+    IdentifierPair pair = IdentifierPair::New;
+    std::u16string receiver;  // vendor and product as discovered, e.g. u"1BCF:05C2"
+    WriteOutcome outcome = WriteOutcome::Failed;
+    int failedRegister = -1;  // the register that never verified, when known
+};
+
+// The file's first line, and one attempt as a line: UTF-8, ending in CRLF, fields quoted where they must be.
+std::string ProductionHeaderLine();
+std::string FormatProductionLine(const WriteAttempt& attempt);
