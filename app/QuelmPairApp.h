@@ -3,6 +3,8 @@
 // process-wide state and hands it to the window.
 #pragma once
 
+#include <optional>
+
 #include "app/ProgramFiles.h"
 #include "app/StartupTiming.h"
 #include "framework/Application.h"
@@ -15,6 +17,7 @@
 #include "platform/win32/Win32DeviceIo.h"
 #include "platform/win32/Win32Pacer.h"
 #include "receiver/DriverChannel.h"
+#include "skin/SkinText.h"
 
 class CQuelmPairApp : public Application {
 public:
@@ -40,5 +43,7 @@ private:
     StartupTiming* timing;
 
     UniqueGdiplusToken gdiplusToken;
+    // Declared after the token: ended before GDI+ stops.
+    std::optional<SkinTextPreparation> textPreparation;
     UniqueMutex instanceMutex;
 };
