@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "text/CodePages.h"
+#include "text/Utf16.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ constexpr char LineEnd[] = "\r\n";
 // Several models share one receiver on the T6 page; their names and ids share one field each, in order.
 constexpr char16_t ModelSeparator[] = u" + ";
 
-std::string utf8(std::u16string_view text) { return CodePages::encode(CodePages::Utf8, text).value_or(""); }
+std::string utf8(std::u16string_view text) { return toUtf8(text); }
 
 // Quoted only where a spreadsheet would otherwise split or end the field.
 std::string csvField(const std::string& text) {
@@ -25,14 +25,14 @@ std::string csvField(const std::string& text) {
 }
 
 std::string isoTime(const LocalTime& time) {
-    char text[32];
+    char text[48];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day, time.hour,
                   time.minute, time.second);
     return text;
 }
 
 std::string isoDate(const LocalDate& date) {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
     return text;
 }
