@@ -6,11 +6,6 @@
 #include <shellapi.h>
 // clang-format on
 
-// mingw's hidsdi.h declares its functions without C linkage.
-extern "C" {
-#include <hidsdi.h>
-}
-
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +25,19 @@ struct DestroyDeviceInfoList {
 };
 using DeviceInfoListOwner = std::unique_ptr<std::remove_pointer_t<HDEVINFO>, DestroyDeviceInfoList>;
 
+// The HID interface class. hid.dll is no known DLL, so a static import would be looked for first beside
+// chooser.exe, where one planted would run with administrator rights: it comes from the system folder.
+bool GetHidClass(GUID& hidClass) {
+    const HMODULE hid = LoadLibraryExW(L"hid.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!hid) return false;
+    using GetHidGuid = void(WINAPI*)(GUID*);
+    const auto getHidGuid =
+        reinterpret_cast<GetHidGuid>(reinterpret_cast<void*>(GetProcAddress(hid, "HidD_GetHidGuid")));
+    if (getHidGuid) getHidGuid(&hidClass);
+    FreeLibrary(hid);
+    return getHidGuid != nullptr;
+}
+
 struct FreeMemory {
     void operator()(void* memory) const { free(memory); }
 };
@@ -40,7 +48,7 @@ public:
 
     void EnumerateHidInterfaces(const std::function<void(std::u16string_view devicePath)>& visit) override {
         GUID hidClass;
-        HidD_GetHidGuid(&hidClass);
+        if (!GetHidClass(hidClass)) return;
         HDEVINFO list = SetupDiGetClassDevsW(&hidClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
         if (list == INVALID_HANDLE_VALUE) {
             printf("SetupDiGetClassDevs failed: %lx\n", GetLastError());
@@ -90,6 +98,8 @@ private:
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // DLLs that the system loads for us later (the shell's among them) come from the system folder too.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     wchar_t modulePath[ModulePathBuffer];
     const DWORD length = GetModuleFileNameW(nullptr, modulePath, ModulePathBuffer);
     std::optional<std::u16string> folder;

@@ -28,8 +28,8 @@ BK24G = ("3A7D", "2000")
 ALL_RECEIVERS = (SUNPLUS, SOC, ENTRY, BK24G)
 # The channels of Wine 8's debug output that show what a program hands OutputDebugString: debugstr for
 # OutputDebugStringA, seh for OutputDebugStringW (its text converted to ANSI, and shown once more as the
-# exception it raises, which is left out here).
-DEBUG_CHANNELS = "+debugstr,warn+seh"
+# exception it raises, which is left out here); and msgbox, which shows a message box's text.
+DEBUG_CHANNELS = "+debugstr,warn+seh,+msgbox"
 MORE_THAN_ONE = ("Tips", "      Find more than one quelm device, Please keep only one device.      ")
 NONE_FOUND_CHINESE = ("提示", "      未检测到奎姆无线设备！      ")
 
@@ -84,19 +84,16 @@ class Layout:
         shutil.rmtree(self.top, ignore_errors=True)
 
 
-def unescape_wine(text):
-    """A string as Wine's debugstr shows it, back to its characters."""
+def unescape_wine(text, wide):
+    """A string as Wine's debug output shows it, back to its characters: \\n \\r \\t \\\\ \\" and, for other
+    characters, \\xHH in a narrow string or \\HHHH in a wide one."""
+    code = r"[0-9a-fA-F]{4}" if wide else r"x[0-9a-fA-F]{2}"
+    simple = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
+
     def replace(match):
         escape = match.group(1)
-        simple = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
-        if escape in simple:
-            return simple[escape]
-        if escape.startswith("x"):
-            return chr(int(escape[1:], 16))
-        if escape.startswith("u"):
-            return chr(int(escape[1:], 16))
-        return chr(int(escape, 8))
-    return re.sub(r'\\(x[0-9a-fA-F]{2}|u[0-9a-fA-F]{4}|[0-7]{3}|[nrt\\"])', replace, text)
+        return simple[escape] if escape in simple else chr(int(escape.lstrip("x"), 16))
+    return re.sub(r'\\(' + code + r'|[nrt\\"])', replace, text)
 
 
 class Run:
@@ -113,10 +110,14 @@ class Run:
         code = self.process.wait(timeout=timeout)
         self.log.seek(0)
         self.debug_lines = []
+        self.message_texts = []
         for line in self.log:
-            found = re.search(r':(?:debugstr|seh):OutputDebugString[AW] L?"(.*)"\s*$', line)
+            found = re.search(r':(?:debugstr|seh):OutputDebugString[AW] (L?)"(.*)"\s*$', line)
             if found:
-                self.debug_lines.append(unescape_wine(found.group(1)))
+                self.debug_lines.append(unescape_wine(found.group(2), found.group(1) == "L"))
+            found = re.search(r':msgbox:MSGBOX_OnInit (L?)"(.*)"\s*$', line)
+            if found:
+                self.message_texts.append(unescape_wine(found.group(2), found.group(1) == "L"))
         self.log.close()
         return code
 
@@ -171,9 +172,10 @@ class Harness:
                 raise Failure(f"chooser ended (exit {run.process.returncode}) without the message {caption!r}")
             return self.screen.windows(name=caption)
         window = wait_for(f"the message box {caption!r}", shown)[0]
-        # The text is not a window title; the caption and the box's one button are what an operator sees.
         self.screen.keys(window, "Return")
-        return window
+        check(run.finish() == 0, f"chooser's exit code is {run.process.returncode}, not 0")
+        # The text is no window's title: Wine's debug output shows it.
+        check(run.message_texts == [text], f"the message boxes shown said {run.message_texts!r}")
 
     def cleanup(self):
         for process in self.processes:
@@ -188,6 +190,7 @@ class Harness:
 
 def expect_started(h, layout, variant, run):
     check(run.finish() == 0, f"chooser's exit code is {run.process.returncode}, not 0")
+    check(run.message_texts == [], f"a message box said {run.message_texts!r}")
     h.settle()
     runs = layout.started()
     check(list(runs) == [variant], f"started {sorted(runs)}, expected {variant} alone")
@@ -249,7 +252,6 @@ def case_two_families_more_than_one_message(h):
     layout = h.layout()
     run = h.run(layout)
     h.close_message(run, *MORE_THAN_ONE)
-    check(run.finish() == 0, f"chooser's exit code is {run.process.returncode}, not 0")
     h.settle()
     check(layout.started() == {}, f"started {sorted(layout.started())} with two families plugged in")
     expect_debug_lines(run, collection_paths(*SUNPLUS) + collection_paths(*ENTRY), pair_line(sun=1, sun2=1, entry=2),
@@ -262,7 +264,6 @@ def case_none_found_message_in_chinese(h):
     layout = h.layout()
     run = h.run(layout, locale="zh_CN.UTF-8")
     h.close_message(run, *NONE_FOUND_CHINESE)
-    check(run.finish() == 0, f"chooser's exit code is {run.process.returncode}, not 0")
     h.settle()
     check(layout.started() == {}, f"started {sorted(layout.started())} with no receiver plugged in")
     expect_debug_lines(run, [], pair_line(), 0)
@@ -276,6 +277,7 @@ def case_missing_variant_folder_starts_nothing(h):
     check(run.finish(timeout=60) == 0, f"chooser's exit code is {run.process.returncode}, not 0")
     h.settle()
     check(layout.started() == {}, f"started {sorted(layout.started())} without a Cobalt folder")
+    check(run.message_texts == [], f"a message box said {run.message_texts!r}")
     expect_debug_lines(run, collection_paths(*SOC), pair_line(soc=2), 1)
 
 
@@ -290,14 +292,17 @@ def case_own_path_too_long_starts_nothing(h):
     check(run.finish(timeout=60) == 0, f"chooser's exit code is {run.process.returncode}, not 0")
     h.settle()
     check(layout.started() == {}, f"started {sorted(layout.started())} from a cut path of its own")
+    check(run.message_texts == [], f"a message box said {run.message_texts!r}")
     expect_debug_lines(run, collection_paths(*ENTRY), pair_line(entry=2), 1)
 
 
-def case_manifest_asks_for_administrator_rights(h):
+def case_administrator_manifest_and_imports(h):
     with open(h.options.chooser, "rb") as program:
         image = program.read()
     check(b'level="requireAdministrator"' in image, "chooser.exe's manifest does not ask for administrator rights")
     check(image.count(b"requestedExecutionLevel") == 1, "chooser.exe has not exactly one execution level")
+    # An elevated program must not import a DLL that is looked for first in its own folder.
+    check(b"hid.dll" not in image.lower(), "chooser.exe imports hid.dll")
 
 
 CASES = [
@@ -309,7 +314,7 @@ CASES = [
     case_none_found_message_in_chinese,
     case_missing_variant_folder_starts_nothing,
     case_own_path_too_long_starts_nothing,
-    case_manifest_asks_for_administrator_rights,
+    case_administrator_manifest_and_imports,
 ]
 
 
