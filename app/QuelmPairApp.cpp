@@ -17,8 +17,9 @@ CQuelmPairApp::CQuelmPairApp(StartupTiming* timing) : Application(ApplicationNam
 bool CQuelmPairApp::start() {
     const Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    const Gdiplus::Status started = Gdiplus::GdiplusStartup(&token, &input, nullptr);
     gdiplusToken.reset(token);
+    if (started == Gdiplus::Ok) textPreparation.emplace();
 
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
@@ -38,7 +39,9 @@ bool CQuelmPairApp::start() {
         return false;
     }
 
-    PageServices services{texts, models, hidInterfaces, channel, pacer, prompts, GetModuleHandleW(nullptr)};
+    productionLog.emplace(files.productionLog);
+    PageServices services{texts, models,  hidInterfaces,  channel,
+                          pacer, prompts, *productionLog, GetModuleHandleW(nullptr)};
     {
         CQuelmPairDlg window(services, files, timing);
         setMainWindow(&window);
@@ -51,6 +54,7 @@ bool CQuelmPairApp::start() {
 int CQuelmPairApp::finish() {
     models.FreeModelList();
     instanceMutex.reset();
+    textPreparation.reset();
     gdiplusToken.reset();
     return Application::finish();
 }
