@@ -21,6 +21,8 @@ test_packages=(
     locales
     python3-pil fonts-noto-cjk
     fonts-wqy-microhei
+    # The delivery: help.chm (chmcmd, chmls), the installer, the layout's checks.
+    fp-utils nsis python3
     # Real XML for the benchmarks' largest document (bench/README.md).
     unicode-cldr-core
 )

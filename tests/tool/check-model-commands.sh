@@ -16,6 +16,9 @@ LC_ALL=zh_CN.UTF-8 check cp936 0 "$@" models cp936.xml --acp 936
 # The sample table that `make run` shows: every model can be written, so no warning.
 cp "$here/../../tools/samples/QuelmPair.xml" sample.xml
 LC_ALL=zh_CN.UTF-8 check sample 0 "$@" models sample.xml --acp 936
+# The English texts the installer offers: every text but str_empty found.
+cp "$here/../../tools/samples/language.en.xml" language-en.xml
+check language-en 0 "$@" texts language-en.xml
 check language 0 "$@" texts language.xml
 # The same texts from the same file in UTF-16 with its mark.
 EXPECTED=language check language-utf16 0 "$@" texts language-utf16.xml

@@ -1,0 +1,46 @@
+# Builds help.chm from delivery/help: cmake -DSOURCE=<project> -DWORK=<folder> -DCHMCMD=<chmcmd>
+#     -DICONV=<iconv> -P BuildHelp.cmake
+# The pages are UTF-8 and say so; the project, contents and index files are read by the viewer in the code
+# page of the help file's language (936), so they are converted. The pictures are the program's own: the
+# window from docs/ and the message faces from the skin.
+foreach(variable SOURCE WORK CHMCMD ICONV)
+    if(NOT DEFINED ${variable})
+        message(FATAL_ERROR "BuildHelp.cmake needs -D${variable}=...")
+    endif()
+endforeach()
+
+set(help "${SOURCE}/delivery/help")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/images")
+file(GLOB pages "${help}/*.html" "${help}/*.css")
+file(COPY ${pages} DESTINATION "${WORK}")
+foreach(name QuelmPair.hhp toc.hhc index.hhk)
+    execute_process(COMMAND "${ICONV}" -f UTF-8 -t GBK "${help}/${name}" OUTPUT_FILE "${WORK}/${name}"
+                    RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${name} does not convert to code page 936")
+    endif()
+endforeach()
+
+# Pictures: the name the pages use, and where it comes from.
+set(pictures
+    "window.png=docs/quelmpair-window.png"
+    "write-page.png=skin/png/135.png"
+    "face-success.png=skin/png/155.png"
+    "face-several.png=skin/png/158.png"
+    "face-kind.png=skin/png/161.png"
+    "face-choose.png=skin/png/164.png"
+    "face-model.png=skin/png/167.png"
+    "face-error.png=skin/png/169.png")
+foreach(picture IN LISTS pictures)
+    string(REPLACE "=" ";" picture "${picture}")
+    list(GET picture 0 name)
+    list(GET picture 1 from)
+    file(COPY_FILE "${SOURCE}/${from}" "${WORK}/images/${name}")
+endforeach()
+
+execute_process(COMMAND "${CHMCMD}" --verbosity 0 QuelmPair.hhp WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE failed
+                OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(failed OR NOT EXISTS "${WORK}/help.chm")
+    message(FATAL_ERROR "chmcmd did not make help.chm:\n${said}")
+endif()

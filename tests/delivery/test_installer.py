@@ -1,0 +1,345 @@
+#!/usr/bin/python3
+"""The installer under Wine, as a factory's administrator and operator would use it.
+
+A silent install into Program Files; the installed files, the uninstall entry, the Start-menu shortcut and the
+access rights it asks for; QuelmPair started through the shortcut's target with a simulated receiver plugged
+in, writing its counter into the installed model table when it closes; an install over that one keeping the
+operator's model table and production record; a silent uninstall leaving nothing of ours but those two; and
+the installer's language following the system's.
+
+Wine's icacls changes nothing and says so on its fixme channel, with its command line: the rights are checked
+as the commands the installer runs, not as the ACLs Windows would hold afterwards.
+"""
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import traceback
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
+from quelm_gui import Display, Failure, Screen, wait_for  # noqa: E402
+
+INSTALL_DIR = r"C:\Program Files\QuelmPair"
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuelmPair"
+PRODUCT_KEY = r"HKLM\Software\QuelmPair"
+SHORTCUT = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\QuelmPair.lnk"
+OPERATOR_DATA = ["Amber24/QuelmPair-log.csv", "Amber24/QuelmPair.xml"]
+PROGRAM_FILES = ["Amber24/QuelmPair.exe", "Amber24/help.chm", "Amber24/language.xml"]
+USERS, ADMINISTRATORS, SYSTEM = "*S-1-5-32-545", "*S-1-5-32-544", "*S-1-5-18"
+WINDOW_SIZE = (486, 360)
+CLOSE_BUTTON = (459, 14)
+RECEIVER = ("1BCF", "0501")
+OPERATOR_LINE = b"2026-01-05 08:00:00,LINE-7,2.4G,Q310 (0310),1024,2026-01-05,new,1BCF:0501,done\r\n"
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def shortcut_target(data):
+    """The local path a shell link (.lnk) points to, from its link information."""
+    check(data[:4] == b"\x4c\0\0\0", "the shortcut is not a shell link")
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    offset = 0x4C
+    if flags & 0x01:  # HasLinkTargetIDList
+        offset += 2 + struct.unpack_from("<H", data, offset)[0]
+    check(flags & 0x02, "the shortcut has no link information")  # HasLinkInfo
+    header_size, info_flags = struct.unpack_from("<II", data, offset + 4)
+    check(info_flags & 0x01, "the shortcut's target is not a local path")  # VolumeIDAndLocalBasePath
+    if header_size >= 0x24:
+        start = offset + struct.unpack_from("<I", data, offset + 0x1C)[0]
+        end = start
+        while data[end:end + 2] != b"\0\0":
+            end += 2
+        return data[start:end].decode("utf-16-le")
+    start = offset + struct.unpack_from("<I", data, offset + 0x10)[0]
+    return data[start:data.index(b"\0", start)].decode("mbcs" if os.name == "nt" else "latin-1")
+
+
+class Prefix:
+    """The test's own Wine prefix, with the simulated receiver's driver, on the test's display."""
+
+    def __init__(self, options, display):
+        self.options = options
+        self.path = options.prefix
+        self.runner = os.path.join(options.source, "tools", "wine-run.sh")
+        # No menu entries on this machine for the shortcuts the installer makes.
+        self.env = dict(os.environ, DISPLAY=display.name, WINEPREFIX=self.path, LC_ALL="C.UTF-8",
+                        WINEDLLOVERRIDES="winemenubuilder.exe=d")
+        self.wineserver = os.path.join(os.path.dirname(os.environ.get("QUELM_WINE", "/usr/lib/wine/wine64")),
+                                       "wineserver")
+
+    def unix(self, windows_path):
+        check(windows_path[:3].upper() == "C:\\", f"{windows_path} is not on drive C:")
+        return os.path.join(self.path, "drive_c", *windows_path[3:].split("\\"))
+
+    def run(self, *args, locale="C.UTF-8", debug=None, timeout=300):
+        env = dict(self.env, LC_ALL=locale)
+        if debug:
+            env["QUELM_WINEDEBUG"] = debug
+        return subprocess.run([self.runner, self.path, *args], env=env, capture_output=True, text=True,
+                              errors="replace", timeout=timeout)
+
+    def start(self, *args):
+        return subprocess.Popen([self.runner, self.path, *args], env=self.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def stop_server(self):
+        subprocess.run([self.wineserver, "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run([self.wineserver, "-w"], env=self.env, stderr=subprocess.DEVNULL)
+
+    def prepare(self):
+        self.stop_server()
+        done = subprocess.run([os.path.join(self.options.source, "simulator", "setup-prefix.sh"), self.path,
+                               self.options.driver], env=self.env, capture_output=True, text=True, timeout=900)
+        check(done.returncode == 0, f"setup-prefix.sh failed: {done.stderr}")
+        # What an earlier run left.
+        shutil.rmtree(self.unix(INSTALL_DIR), ignore_errors=True)
+        if os.path.exists(self.unix(SHORTCUT)):
+            os.remove(self.unix(SHORTCUT))
+        for key in (UNINSTALL_KEY, PRODUCT_KEY):
+            self.run("reg", "delete", key, "/f")
+
+    def simctl(self, *args):
+        done = self.run(self.options.simctl, *args)
+        check(done.returncode == 0, f"simctl {' '.join(args)}: exit {done.returncode} {done.stderr.strip()}")
+
+    def registry(self, key):
+        """The values of a registry key, or None when there is no such key."""
+        done = self.run("reg", "query", key)
+        if done.returncode != 0:
+            return None
+        values = {}
+        for line in done.stdout.splitlines():
+            match = re.match(r"^\s+(\S+)\s+(REG_\w+)\s+(.*)$", line)
+            if match:
+                values[match.group(1)] = match.group(3).strip()
+        return values
+
+
+class Installation:
+    """What is in the install folder, seen from Linux."""
+
+    def __init__(self, prefix):
+        self.prefix = prefix
+        self.folder = prefix.unix(INSTALL_DIR)
+
+    def files(self):
+        found = []
+        for folder, _, names in os.walk(self.folder):
+            for name in names:
+                found.append(os.path.relpath(os.path.join(folder, name), self.folder).replace(os.sep, "/"))
+        return sorted(found)
+
+    def read(self, name):
+        with open(os.path.join(self.folder, name), "rb") as file:
+            return file.read()
+
+    def write(self, name, data):
+        with open(os.path.join(self.folder, name), "wb") as file:
+            file.write(data)
+
+
+class Harness:
+    def __init__(self, options):
+        self.options = options
+        self.display = Display()
+        self.screen = Screen(self.display)
+        self.prefix = Prefix(options, self.display)
+        self.installed = Installation(self.prefix)
+        self.samples = os.path.join(options.source, "tools", "samples")
+        self.chooser = os.path.exists(os.path.join(options.layout, "chooser.exe"))
+        self.processes = []
+
+    def sample(self, name):
+        with open(os.path.join(self.samples, name), "rb") as file:
+            return file.read()
+
+    def layout(self, name):
+        with open(os.path.join(self.options.layout, name), "rb") as file:
+            return file.read()
+
+    def install(self, locale="C.UTF-8", expect_exit=0):
+        """A silent install; the icacls command lines it ran."""
+        done = self.prefix.run(self.options.setup, "/S", locale=locale, debug="fixme-all,fixme+icacls")
+        check(done.returncode == expect_exit,
+              f"the installer exited with {done.returncode}, not {expect_exit}: {done.stderr[-2000:]}")
+        return [line.split("stub: ", 1)[1] for line in done.stderr.splitlines() if "fixme:icacls:main stub:" in line]
+
+    def uninstall(self):
+        uninstaller = INSTALL_DIR + r"\uninstall.exe"
+        done = self.prefix.run(uninstaller, "/S")
+        check(done.returncode == 0, f"the uninstaller exited with {done.returncode}")
+        # It hands over to a copy of itself outside the folder, which removes it; the uninstall entry goes last.
+        wait_for("the uninstaller's copy to finish",
+                 lambda: not os.path.exists(self.prefix.unix(uninstaller))
+                 and self.prefix.registry(UNINSTALL_KEY) is None, timeout=180, step=1)
+
+    def cleanup(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        self.prefix.stop_server()
+        self.display.close()
+
+
+def expected_files(h):
+    return sorted(OPERATOR_DATA + PROGRAM_FILES + ["uninstall.exe"] + (["chooser.exe"] if h.chooser else []))
+
+
+def check_acl_commands(commands):
+    """The installer's icacls runs, each as its arguments after the program's path."""
+    folder, program_folder = INSTALL_DIR, INSTALL_DIR + "\\Amber24"
+    expected = [
+        [folder, "/inheritance:r", "/grant:r", f"{SYSTEM}:(OI)(CI)F", f"{ADMINISTRATORS}:(OI)(CI)F",
+         f"{USERS}:(OI)(CI)RX"],
+        [program_folder + "\\QuelmPair.xml", "/grant", f"{USERS}:M"],
+        [program_folder + "\\QuelmPair-log.csv", "/grant", f"{USERS}:M"],
+    ]
+    runs = []
+    for command in commands:
+        # Wine prints each argument quoted, with its backslashes doubled.
+        arguments = [re.sub(r"\\(.)", r"\1", argument) for argument in re.findall(r'"((?:[^"\\]|\\.)*)"', command)]
+        check(arguments and arguments[0].lower().endswith("\\icacls.exe"), f"not an icacls run: {command}")
+        runs.append(arguments[1:])
+    check(runs == expected, f"the installer ran icacls with {runs}, not {expected}")
+
+
+def case_install(h):
+    commands = h.install(locale="zh_CN.UTF-8")
+    check(h.installed.files() == expected_files(h),
+          f"installed {h.installed.files()}, not {expected_files(h)}")
+    for name in ["Amber24/QuelmPair.exe", "Amber24/help.chm", "Amber24/QuelmPair.xml"] + \
+            (["chooser.exe"] if h.chooser else []):
+        check(h.installed.read(name) == h.layout(name), f"the installed {name} is not the delivered one")
+    check(h.installed.read("Amber24/language.xml") == h.sample("language.xml"),
+          "a system in Chinese did not get the Chinese texts")
+    check(h.installed.read("Amber24/QuelmPair-log.csv") == b"", "the production record is not made empty")
+    check_acl_commands(commands)
+
+    entry = h.prefix.registry(UNINSTALL_KEY)
+    check(entry is not None, "no uninstall entry")
+    wanted = {"DisplayName": "QuelmPair", "InstallLocation": INSTALL_DIR,
+              "UninstallString": f'"{INSTALL_DIR}\\uninstall.exe"',
+              "QuietUninstallString": f'"{INSTALL_DIR}\\uninstall.exe" /S'}
+    for name, value in wanted.items():
+        check(entry.get(name) == value, f"the uninstall entry's {name} is {entry.get(name)!r}, not {value!r}")
+    check(re.fullmatch(r"\d+\.\d+\.\d+", entry.get("DisplayVersion", "")), "the uninstall entry has no version")
+
+    check(os.path.exists(h.prefix.unix(SHORTCUT)), "no Start-menu shortcut")
+    with open(h.prefix.unix(SHORTCUT), "rb") as link:
+        target = shortcut_target(link.read())
+    start = "chooser.exe" if h.chooser else r"Amber24\QuelmPair.exe"
+    check(target.lower() == f"{INSTALL_DIR}\\{start}".lower(), f"the shortcut starts {target}")
+    h.shortcut_target = target
+
+
+def case_run_from_the_shortcut(h):
+    # The operator's data as a day's work leaves it: a counter the program reads as 4464 (the low 16 bits)
+    # and so writes back changed, and a line of the production record.
+    model = h.installed.read("Amber24/QuelmPair.xml")
+    h.installed.write("Amber24/QuelmPair.xml", re.sub(rb"<RFID>\d+</RFID>", b"<RFID>70000</RFID>", model))
+    h.installed.write("Amber24/QuelmPair-log.csv", OPERATOR_LINE)
+    h.prefix.simctl("reset")
+    h.prefix.simctl("plug", *RECEIVER)
+    h.processes.append(h.prefix.start(h.shortcut_target))
+
+    def window():
+        for candidate in h.screen.windows():
+            try:
+                if h.screen.geometry(candidate)[2:] == WINDOW_SIZE:
+                    return candidate
+            except Failure:
+                pass
+        return None
+    main = wait_for("the QuelmPair window", window, timeout=120)
+
+    # An install while it runs would replace files in use: refused, nothing changed.
+    before = {name: h.installed.read(name) for name in h.installed.files()}
+    h.install(expect_exit=5)
+    check({name: h.installed.read(name) for name in h.installed.files()} == before,
+          "an install while QuelmPair runs changed the installation")
+
+    x, y, _, _ = h.screen.geometry(main)
+    h.screen.click(x + CLOSE_BUTTON[0], y + CLOSE_BUTTON[1])
+    wait_for("the window to close", lambda: main not in h.screen.windows(), timeout=60)
+    wait_for("the counter in the installed model table",
+             lambda: b"<RFID>4464</RFID>" in h.installed.read("Amber24/QuelmPair.xml"), timeout=30)
+    h.prefix.simctl("unplug", *RECEIVER)
+
+
+def case_install_over_keeps_operator_data(h):
+    model = h.installed.read("Amber24/QuelmPair.xml")
+    record = h.installed.read("Amber24/QuelmPair-log.csv")
+    h.installed.write("Amber24/language.xml", b"damaged")
+    commands = h.install(locale="C.UTF-8")
+    check(h.installed.files() == expected_files(h), f"installed {h.installed.files()}")
+    check(h.installed.read("Amber24/QuelmPair.xml") == model, "an install over the last changed the model table")
+    check(h.installed.read("Amber24/QuelmPair-log.csv") == record,
+          "an install over the last changed the production record")
+    # The language chosen at the first install stays, whatever the system's now.
+    check(h.installed.read("Amber24/language.xml") == h.sample("language.xml"),
+          "an install over the last did not restore the texts in the language first chosen")
+    check_acl_commands(commands)
+
+
+def case_uninstall_keeps_operator_data(h):
+    model = h.installed.read("Amber24/QuelmPair.xml")
+    record = h.installed.read("Amber24/QuelmPair-log.csv")
+    h.uninstall()
+    check(h.installed.files() == OPERATOR_DATA, f"the uninstall left {h.installed.files()}")
+    check(h.installed.read("Amber24/QuelmPair.xml") == model, "the uninstall changed the model table")
+    check(h.installed.read("Amber24/QuelmPair-log.csv") == record, "the uninstall changed the production record")
+    check(not os.path.exists(h.prefix.unix(SHORTCUT)), "the uninstall left the Start-menu shortcut")
+    check(h.prefix.registry(PRODUCT_KEY) is None, "the uninstall left the product's registry key")
+
+
+def case_english_system(h):
+    # After an uninstall nothing remembers a language: the system's decides. The model table of the last
+    # installation is still there and stays.
+    model = h.installed.read("Amber24/QuelmPair.xml")
+    h.install(locale="C.UTF-8")
+    check(h.installed.read("Amber24/language.xml") == h.sample("language.en.xml"),
+          "a system in English did not get the English texts")
+    check(h.installed.read("Amber24/QuelmPair.xml") == model, "an install changed the operator's model table")
+    h.uninstall()
+    check(h.installed.files() == OPERATOR_DATA, f"the uninstall left {h.installed.files()}")
+
+
+# In order: each case goes on from the installation the one before left.
+CASES = [case_install, case_run_from_the_shortcut, case_install_over_keeps_operator_data,
+         case_uninstall_keeps_operator_data, case_english_system]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    for name in ("setup", "layout", "simctl", "driver", "prefix", "source"):
+        parser.add_argument("--" + name, required=True)
+    options = parser.parse_args()
+
+    harness = Harness(options)
+    try:
+        harness.prefix.prepare()
+        for case in CASES:
+            name = case.__name__[len("case_"):]
+            try:
+                case(harness)
+                print(f"PASS {name}", flush=True)
+            except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
+                print(f"FAIL {name}: {failure}", flush=True)
+                traceback.print_exc(limit=3)
+                print("the cases after it need its installation: not run", flush=True)
+                return 1
+    finally:
+        harness.cleanup()
+    print("all passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
