@@ -25,14 +25,14 @@ std::string csvField(const std::string& text) {
 }
 
 std::string isoTime(const LocalTime& time) {
-    char text[32];
+    char text[48];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day, time.hour,
                   time.minute, time.second);
     return text;
 }
 
 std::string isoDate(const LocalDate& date) {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
     return text;
 }
