@@ -24,8 +24,10 @@ endforeach()
 
 # Pictures: the name the pages use, and where it comes from.
 set(pictures
-    "window.png=docs/quelmpair-window.png"
-    "write-page.png=skin/png/135.png"
+    "window.png=docs/quelmpair-page2-mouse-pair.png"
+    "keyboard-page.png=docs/quelmpair-page3-keyboard-pair.png"
+    "multi-write-page.png=docs/quelmpair-page1-multi-write.png"
+    "write-page.png=docs/quelmpair-page0-write.png"
     "face-success.png=skin/png/155.png"
     "face-several.png=skin/png/158.png"
     "face-kind.png=skin/png/161.png"

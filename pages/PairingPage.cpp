@@ -63,6 +63,10 @@ void PairingPage::markActionStarted() {
     // Whatever the window has pending (a tab clicked just before) is painted too, so what the operator sees
     // during the wait is the page that runs.
     RedrawWindow(GetAncestor(handle(), GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Where the system puts painted windows on the screen only when their thread looks at its queue (Wine
+    // does), a look that takes nothing puts them there before the thread blocks.
+    MSG none;
+    PeekMessageW(&none, handle(), WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE);
 }
 
 void PairingPage::markActionEnded() {
@@ -71,6 +75,12 @@ void PairingPage::markActionEnded() {
 
 void PairingPage::finishAction() {
     markActionEnded();
+    // The cursor left during the wait, when the button could not follow it: the moves since then went to
+    // the window now under it, and the button would keep its hover face. Taking the focus from it ends that.
+    POINT cursor{};
+    if (GetCursorPos(&cursor) && WindowFromPoint(cursor) != actionButton.handle() &&
+        GetFocus() == actionButton.handle())
+        SetFocus(handle());
     InvalidateRect(handle(), nullptr, TRUE);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opens the QuelmPair window under Wine with the sample data files and one simulated receiver plugged in:
-# on the display named by DISPLAY, or, without one, on a virtual display (Xvfb), where a screenshot of the
-# window is saved instead.
+# on the display named by DISPLAY, or, without one, on a virtual display (Xvfb), where screenshots of the
+# window and of each of its four pages are saved instead, and the mouse pairing button is pressed once.
 #
 #   tools/run-window.sh     (from the project's root, after the win64 build of QuelmPair, simctl and the driver)
 set -euo pipefail
@@ -65,8 +65,29 @@ fi
 # Once its first paint is on the screen.
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
-echo "run: screenshot of the window saved as $screenshot"
+shoot() {
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
+}
+shoot "$screenshot"
+echo "run: screenshot of the window as it opens saved as $screenshot"
+# Each page by its tab, as an operator would click them, with the mouse resting on the page below the text.
+pages=("0 write" "1 multi-write" "2 mouse-pair" "3 keyboard-pair")
+tab_x=(49 146 242 338)
+for page in "${pages[@]}"; do
+    read -r index name <<<"$page"
+    xdotool mousemove --sync $((X + tab_x[index])) $((Y + 81)) click 1
+    xdotool mousemove --sync $((X + 240)) $((Y + 330))
+    sleep 1
+    shoot "$build/run/quelmpair-page$index-$name.png"
+done
+echo "run: screenshots of the four pages saved as $build/run/quelmpair-page{0-write,1-multi-write,2-mouse-pair,3-keyboard-pair}.png"
+# One press of the mouse pairing page's button: the simulated receiver gets one pairing command.
+xdotool mousemove --sync $((X + 242)) $((Y + 81)) click 1
+xdotool mousemove --sync $((X + 385)) $((Y + 321)) click 1
+xdotool mousemove --sync $((X + 240)) $((Y + 330))
+sleep 4
+echo "run: the pairing button pressed once; the simulated receiver got:"
+"$wine_run" "$prefix" "$build/simulator/simctl.exe" log | sed 's/^/run:   /'
 # The close button, as an operator would: the program writes its counter back and ends.
 xdotool mousemove --sync $((X + 459)) $((Y + 14)) click 1
 wait "$program" || true

@@ -26,14 +26,18 @@ HELP_TAB = 4
 PAGE_SURFACE = {0: 135, 1: 135, 2: 145, 3: 145}
 PAGE_READY = {0: 148, 1: 148, 2: 150, 3: 149}
 NO_RECEIVER = 151
-# Parts of the window no run-time text covers: everything but the information line and the page's
-# instruction lines.
+# Parts of the window no run-time text covers: everything but the information line, the page's instruction
+# lines and its action button's caption (the button spans both pages' buttons, (320, 209)-(453, 239) at most).
+ACTION_BUTTON_SPAN = (320, 98 + 209, 453, 98 + 239)
 PLAIN_REGIONS = {
     "title band": (0, 0, 486, 38),
     "series label": SERIES_RECT,
     "tab strip": (0, 64, 486, 98),
     "page top": (0, 98, 486, 98 + 24),
-    "page bottom": (0, 98 + 180, 486, 360),
+    "page bottom": (0, 98 + 180, 486, ACTION_BUTTON_SPAN[1]),
+    "left of the action button": (0, ACTION_BUTTON_SPAN[1], ACTION_BUTTON_SPAN[0], ACTION_BUTTON_SPAN[3]),
+    "right of the action button": (ACTION_BUTTON_SPAN[2], ACTION_BUTTON_SPAN[1], 486, ACTION_BUTTON_SPAN[3]),
+    "page foot": (0, ACTION_BUTTON_SPAN[3], 486, 360),
 }
 INFO_RECT = (290, 38, 480, 58)
 RECEIVER = ("1BCF", "0501")
