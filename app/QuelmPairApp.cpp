@@ -38,7 +38,9 @@ bool CQuelmPairApp::start() {
         return false;
     }
 
-    PageServices services{texts, models, hidInterfaces, channel, pacer, prompts, GetModuleHandleW(nullptr)};
+    productionLog.emplace(files.productionLog);
+    PageServices services{texts,  models,         hidInterfaces, channel, pacer,
+                          prompts, *productionLog, GetModuleHandleW(nullptr)};
     {
         CQuelmPairDlg window(services, files, timing);
         setMainWindow(&window);

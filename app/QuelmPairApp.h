@@ -3,11 +3,14 @@
 // process-wide state and hands it to the window.
 #pragma once
 
+#include <optional>
+
 #include "app/ProgramFiles.h"
 #include "app/StartupTiming.h"
 #include "framework/Application.h"
 #include "model/ModelTable.h"
 #include "model/TextTable.h"
+#include "pages/ProductionLog.h"
 #include "platform/win32/GdiplusOwners.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/MessageBoxPrompts.h"
@@ -37,6 +40,8 @@ private:
     Win32DeviceIo deviceIo;
     Win32Pacer pacer;
     DriverChannel channel{deviceIo, pacer, prompts};
+    // Beside the executable, so made once its path is known.
+    std::optional<ProductionLog> productionLog;
     StartupTiming* timing;
 
     UniqueGdiplusToken gdiplusToken;

@@ -8,6 +8,7 @@
 
 #include "model/ModelTable.h"
 #include "model/TextTable.h"
+#include "pages/ProductionLog.h"
 #include "platform/HidInterfaces.h"
 #include "platform/Pacer.h"
 #include "platform/UserPrompts.h"
@@ -33,6 +34,8 @@ struct PageServices {
     DriverChannel& channel;
     Pacer& pacer;
     UserPrompts& prompts;
+    // QuelmPair-log.csv beside the executable: a line for every write that reached the driver.
+    ProductionLog& productionLog;
     // The module whose PNG resources hold the skin.
     HMODULE skinModule;
 };

@@ -111,7 +111,8 @@ protected:
         }
         folder.write(u"QuelmPair.xml", "<QuelmPair><RFID>100</RFID></QuelmPair>");
         models.rfidCounter = 1234;
-        files = ProgramFiles{folder.file(u"QuelmPair.xml"), folder.file(u"language.xml"), folder.file(u"help.chm")};
+        files = ProgramFiles{folder.file(u"QuelmPair.xml"), folder.file(u"language.xml"), folder.file(u"help.chm"),
+                             folder.file(u"QuelmPair-log.csv")};
     }
 
     void clickTab(CQuelmPairDlg& window, int tab) {
@@ -131,7 +132,8 @@ protected:
     CountingPacer pacer;
     RecordingPrompts prompts;
     DriverChannel channel{driverIo, pacer, prompts};
-    PageServices services{texts, models, hidInterfaces, channel, pacer, prompts, GetModuleHandleW(nullptr)};
+    ProductionLog productionLog{u""};
+    PageServices services{texts, models, hidInterfaces, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr)};
 };
 
 TEST_F(QuelmPairWindow, AThousandTabSwitchesLeaveNoObjectsAndNoMemoryBehind) {
