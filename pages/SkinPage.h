@@ -40,6 +40,8 @@ protected:
     virtual bool swallowsKey(WPARAM key) const = 0;
     // Texts drawn over the body, before the status picture.
     virtual void drawTexts(HDC) {}
+    // The page's body in its four states, which its buttons' faces are cut from.
+    const StatePictureSet& bodyPictures() const { return pagePictures; }
 
     PageServices& services;
     PageHost* host;
