@@ -35,6 +35,24 @@ PLAIN_REGIONS = {
     "page top": (0, 98, 486, 98 + 24),
     "page bottom": (0, 98 + 180, 486, 360),
 }
+# The write pages' button draws its caption from the texts: the page bottom around it is plain.
+WRITE_BUTTON = (320, PAGE_TOP + 209, 453, PAGE_TOP + 239)
+
+
+def plain_regions(page):
+    if page not in (0, 1):
+        return PLAIN_REGIONS
+    regions = {name: rect for name, rect in PLAIN_REGIONS.items() if name != "page bottom"}
+    top = PLAIN_REGIONS["page bottom"][1]
+    regions.update({
+        "page bottom, left of the button": (0, top, WRITE_BUTTON[0], 360),
+        "page bottom, right of the button": (WRITE_BUTTON[2], top, 486, 360),
+        "above the button": (WRITE_BUTTON[0], top, WRITE_BUTTON[2], WRITE_BUTTON[1]),
+        "below the button": (WRITE_BUTTON[0], WRITE_BUTTON[3], WRITE_BUTTON[2], 360),
+    })
+    return regions
+
+
 INFO_RECT = (290, 38, 480, 58)
 RECEIVER = ("1BCF", "0501")
 MEMORY_STICK_PATH = r"\\?\USB#VID_0781&PID_5567#4C530001230118102351&0#{a5dcbf10-6530-11d2-901f-00c04fb951ed}"
@@ -165,11 +183,12 @@ class Window:
 
     def wait_showing(self, page, receiver, tab=None, what=None):
         expected = self.expected(page, receiver, tab)
+        regions = plain_regions(page)
         last = {}
 
         def matches():
             last.clear()
-            last.update(self.mismatches(expected))
+            last.update(self.mismatches(expected, regions))
             return not last
         try:
             wait_for(what or f"page {page} with its tab marked", matches, timeout=30)
