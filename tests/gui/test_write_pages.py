@@ -501,6 +501,12 @@ def main():
                 writer.stop()  # the next case starts from a fresh program
     finally:
         writer.stop()
+        # The prefix is shared with the window tests: no receiver of ours stays plugged in.
+        for receiver in ALL_RECEIVERS:
+            try:
+                harness.simctl("unplug", *receiver)
+            except Failure as failure:
+                print(f"cleanup: {failure}", flush=True)
         harness.cleanup()
     print(f"{len(failed)} failed: {', '.join(failed)}" if failed else "all passed")
     return 1 if failed else 0
