@@ -17,8 +17,9 @@ CQuelmPairApp::CQuelmPairApp(StartupTiming* timing) : Application(ApplicationNam
 bool CQuelmPairApp::start() {
     const Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    const Gdiplus::Status started = Gdiplus::GdiplusStartup(&token, &input, nullptr);
     gdiplusToken.reset(token);
+    if (started == Gdiplus::Ok) textPreparation.emplace();
 
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
@@ -54,6 +55,7 @@ bool CQuelmPairApp::start() {
 int CQuelmPairApp::finish() {
     models.FreeModelList();
     instanceMutex.reset();
+    textPreparation.reset();
     gdiplusToken.reset();
     return Application::finish();
 }

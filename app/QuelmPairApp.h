@@ -19,6 +19,7 @@
 #include "platform/win32/Win32DeviceIo.h"
 #include "platform/win32/Win32Pacer.h"
 #include "receiver/DriverChannel.h"
+#include "skin/SkinText.h"
 
 class CQuelmPairApp : public Application {
 public:
@@ -47,5 +48,7 @@ private:
     StartupTiming* timing;
 
     UniqueGdiplusToken gdiplusToken;
+    // Declared after the token: ended before GDI+ stops.
+    std::optional<SkinTextPreparation> textPreparation;
     UniqueMutex instanceMutex;
 };

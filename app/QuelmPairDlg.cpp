@@ -105,12 +105,18 @@ void CQuelmPairDlg::BuildLayout() {
     pages[1] = std::make_unique<CDlgMultiWriteCode>(services, host);
     pages[2] = std::make_unique<CDlg24gMousePair>(services, host);
     pages[3] = std::make_unique<CDlg24gKeyboardPair>(services, host);
+    // The page shown at start now; the others once the window has been painted (BuildRemainingPages), so the
+    // operator does not wait for pages that are hidden.
+    createPage(FirstPage);
+}
+
+void CQuelmPairDlg::createPage(int index) {
+    SkinPage* page = pages[index].get();
+    if (!page || page->handle() || closeSequence.closing()) return;
+    if (!page->create(handle())) return;
+    ShowWindow(page->handle(), SW_HIDE);
     const RECT& area = SkinPage::Area;
-    for (const std::unique_ptr<SkinPage>& page : pages) {
-        if (!page->create(handle())) continue;
-        ShowWindow(page->handle(), SW_HIDE);
-        MoveWindow(page->handle(), area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
-    }
+    MoveWindow(page->handle(), area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
 }
 
 void CQuelmPairDlg::RegisterDeviceEvents() {
@@ -123,6 +129,7 @@ void CQuelmPairDlg::RegisterDeviceEvents() {
 
 void CQuelmPairDlg::ShowPage(int index) {
     if (index < 0 || index >= PageCount || closeSequence.closing()) return;
+    createPage(index);
     for (int k = 0; k < PageCount; ++k) {
         if (pages[k] && pages[k]->handle()) ShowWindow(pages[k]->handle(), k == index ? SW_SHOW : SW_HIDE);
     }
@@ -183,6 +190,9 @@ LRESULT CQuelmPairDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_CLOSE: close(); return 0;
+        case BuildRemainingPages:
+            for (int k = 0; k < PageCount; ++k) createPage(k);
+            return 0;
     }
     return Dialog::windowProc(message, wParam, lParam);
 }
@@ -253,6 +263,10 @@ void CQuelmPairDlg::paint() {
     }
     EndPaint(handle(), &paintStruct);
     if (timing) timing->firstPaintDone();
+    if (!remainingPagesRequested) {
+        remainingPagesRequested = true;
+        PostMessageW(handle(), BuildRemainingPages, 0, 0);
+    }
 }
 
 void CQuelmPairDlg::destroyWindow() {

@@ -50,6 +50,8 @@ protected:
 
 private:
     void BuildLayout();
+    // Makes the page's window, if it has none yet.
+    void createPage(int index);
     void RegisterDeviceEvents();
     void openHelp() const;
     void paint();
@@ -71,4 +73,7 @@ private:
     StatePictureSet tabStripImages;
     UniqueDeviceNotification deviceNotification;
     HICON appIcon = nullptr;
+    // Posted by the first paint: the pages not shown are made then.
+    static constexpr UINT BuildRemainingPages = WM_APP + 1;
+    bool remainingPagesRequested = false;
 };

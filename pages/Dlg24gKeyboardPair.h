@@ -6,4 +6,8 @@
 class CDlg24gKeyboardPair : public PairingPage {
 public:
     CDlg24gKeyboardPair(PageServices& services, PageHost* host);
+
+protected:
+    // The channel is closed right after the command, before the wait.
+    void StartPairing() override;
 };

@@ -6,4 +6,8 @@
 class CDlg24gMousePair : public PairingPage {
 public:
     CDlg24gMousePair(PageServices& services, PageHost* host);
+
+protected:
+    // The channel stays open through the wait and is closed after it.
+    void StartPairing() override;
 };

@@ -19,6 +19,8 @@ constexpr std::array<LineBox, 7> lineBoxes = {{
     {56, 156, 400, 20},
 }};
 constexpr float instructionPoints = 8;
+// The caption sits two pixels below the button's centre.
+constexpr POINT captionOffset = {0, 2};
 
 }  // namespace
 
@@ -29,6 +31,48 @@ PairingPage::PairingPage(int templateId, int readyId, const InstructionTexts& li
           PageLook{IDP_PAIR_PAGE_NORMAL, IDP_PAIR_PAGE_HOVER, IDP_PAIR_PAGE_PRESSED, IDP_PAIR_PAGE_DISABLED, readyId},
           services, host),
       lines(lines) {}
+
+void PairingPage::BuildPage() {
+    SkinPage::BuildPage();
+    const RECT& rect = ActionButtonRect;
+    actionButton.Create(handle(), rect);
+    const StatePictureSet& body = bodyPictures();
+    actionButton.SetStateImages(body.normal(), body.hover(), body.pressed(), body.disabled(), rect.left, rect.top,
+                                rect.right - rect.left, rect.bottom - rect.top);
+    actionButton.SetCaption(services.texts.str_startpair, captionOffset.x, captionOffset.y,
+                            CaptionOrientation::Horizontal);
+}
+
+bool PairingPage::onCommand(WPARAM wParam, LPARAM lParam) {
+    // Every button has identifier 0: the sender is told by its window.
+    if (!actionButton.handle() || reinterpret_cast<HWND>(lParam) != actionButton.handle())
+        return SkinPage::onCommand(wParam, lParam);
+    // A press handled after this page's own action has ended starts the next one; a press while any page's
+    // action runs (its message box dispatching this one) would share that action's driver channel.
+    if (receiverPresent() == 0 || actionButton.IsChecked() || (host && host->operationRunning())) return false;
+    {
+        const PageOperation operation(host);
+        StartPairing();
+    }
+    return SkinPage::onCommand(wParam, lParam);
+}
+
+void PairingPage::markActionStarted() {
+    if (actionButton.IsChecked()) return;
+    actionButton.SetChecked(true);
+    // Whatever the window has pending (a tab clicked just before) is painted too, so what the operator sees
+    // during the wait is the page that runs.
+    RedrawWindow(GetAncestor(handle(), GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void PairingPage::markActionEnded() {
+    if (actionButton.IsChecked()) actionButton.SetChecked(false);
+}
+
+void PairingPage::finishAction() {
+    markActionEnded();
+    InvalidateRect(handle(), nullptr, TRUE);
+}
 
 void PairingPage::drawTexts(HDC offscreen) {
     for (size_t k = 0; k < lines.size(); ++k) {

@@ -10,10 +10,35 @@ namespace {
 // sans-serif family stands in. GDI+ keeps that family for the rest of the process.
 constexpr wchar_t skinFontFamilyName[] = L"";
 
+// The thread of the preparation under way, if any. Started and waited for on the interface thread only.
+HANDLE preparingThread = nullptr;
+
+DWORD WINAPI prepareFonts(void*) {
+    const Gdiplus::FontFamily named(skinFontFamilyName);
+    const Gdiplus::Font font(named.IsAvailable() ? &named : Gdiplus::FontFamily::GenericSansSerif(), 8);
+    return font.IsAvailable() ? 0 : 1;
+}
+
+void waitForPreparation() {
+    if (!preparingThread) return;
+    WaitForSingleObject(preparingThread, INFINITE);
+    CloseHandle(preparingThread);
+    preparingThread = nullptr;
+}
+
 }  // namespace
+
+SkinTextPreparation::SkinTextPreparation() {
+    waitForPreparation();
+    // Without the thread the first text pays for the fonts itself.
+    preparingThread = CreateThread(nullptr, 0, prepareFonts, nullptr, 0, nullptr);
+}
+
+SkinTextPreparation::~SkinTextPreparation() { waitForPreparation(); }
 
 void DrawSkinText(HDC dc, Gdiplus::ARGB color, std::u16string text, float points, Gdiplus::StringAlignment alignment,
                   float x, float y, float width, float height) {
+    waitForPreparation();
     Gdiplus::Graphics graphics(dc);
 
     const Gdiplus::FontFamily named(skinFontFamilyName);

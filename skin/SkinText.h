@@ -20,3 +20,15 @@ constexpr Gdiplus::ARGB instructionTextColor = 0xFFFFFFFF;
 // width and cut off at its edges. Draws nothing when the text is empty or GDI+ cannot make a font.
 void DrawSkinText(HDC dc, Gdiplus::ARGB color, std::u16string text, float points, Gdiplus::StringAlignment alignment,
                   float x, float y, float width, float height);
+
+// The first font a process asks GDI+ for can take a quarter of a second (Wine builds its whole installed
+// font collection then). While one of these lives, that work runs on a thread of its own, beside the
+// building of the window; the next DrawSkinText, and the end of this object, wait for it, so GDI+ is
+// never stopped under it. Made after GDI+ has started; one at a time.
+class SkinTextPreparation {
+public:
+    SkinTextPreparation();
+    ~SkinTextPreparation();
+    SkinTextPreparation(const SkinTextPreparation&) = delete;
+    SkinTextPreparation& operator=(const SkinTextPreparation&) = delete;
+};

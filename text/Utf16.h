@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 inline constexpr bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline constexpr bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -45,4 +46,36 @@ inline constexpr CodePointAt codePointAt(std::u16string_view text, size_t at) {
     if (isHighSurrogate(u) && at + 1 < text.size() && isLowSurrogate(text[at + 1]))
         return {joinSurrogates(u, text[at + 1]), 2};
     return {u, 1};
+}
+
+// The code point in UTF-8. A surrogate comes out as its own three bytes, which is not UTF-8: callers that
+// may hold a lone one decide first what to write for it.
+inline void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The text in UTF-8, pairs joined and a lone surrogate written as U+FFFD, so the bytes are always UTF-8.
+inline std::string toUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const CodePointAt point = codePointAt(text, at);
+        appendUtf8(out, isSurrogate(point.value) ? char32_t{0xFFFD} : point.value);
+        at += point.units;
+    }
+    return out;
 }

@@ -165,19 +165,18 @@ bool ReceiverPlugging::unplug() const {
     return removed;
 }
 
-int ReceiverPlugging::broadcast(unsigned event) const {
-    const std::u16string name = usbDevicePath();
+int BroadcastDeviceChange(unsigned event, const std::u16string& devicePath) {
     // The record ends in the name, with its terminating zero, where the structure's one-character
     // array begins.
-    const size_t size = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (name.size() + 1) * sizeof(char16_t);
+    const size_t nameBytes = (devicePath.size() + 1) * sizeof(char16_t);
+    const size_t size = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + nameBytes;
     std::vector<unsigned char> storage(size);
     auto* record = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(storage.data());
     record->dbcc_size = static_cast<DWORD>(size);
     record->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     record->dbcc_reserved = 0;
     record->dbcc_classguid = UsbDeviceClassGuid;
-    std::memcpy(storage.data() + offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name), name.c_str(),
-                (name.size() + 1) * sizeof(char16_t));
+    std::memcpy(storage.data() + offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name), devicePath.c_str(), nameBytes);
 
     BroadcastContext context{event, record, 0};
     EnumWindows(sendToWindow, reinterpret_cast<LPARAM>(&context));

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// Sends WM_DEVICECHANGE with a DEV_BROADCAST_DEVICEINTERFACE_W naming the device path (of the USB device
+// interface class) to every top-level window of the desktop, as the system does; returns how many windows
+// took it.
+int BroadcastDeviceChange(unsigned event, const std::u16string& devicePath);
+
 class ReceiverPlugging {
 public:
     ReceiverPlugging(uint16_t vendorId, uint16_t productId) : vendorId(vendorId), productId(productId) {}
@@ -23,9 +28,8 @@ public:
     bool plug() const;
     bool unplug() const;
 
-    // Sends WM_DEVICECHANGE with a DEV_BROADCAST_DEVICEINTERFACE_W naming the USB device path to
-    // every top-level window of the desktop; returns how many windows took it.
-    int broadcast(unsigned event) const;
+    // BroadcastDeviceChange with the USB device path.
+    int broadcast(unsigned event) const { return BroadcastDeviceChange(event, usbDevicePath()); }
 
 private:
     std::u16string collectionName(int collection) const;  // "VID_1BCF&PID_0501&COL01"

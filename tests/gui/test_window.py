@@ -265,8 +265,17 @@ def case_dragging(h):
     window.wait_showing(2, receiver=False)
     x, y = window.origin()
     h.screen.drag(x + 200, y + 20, 60, 40)
-    moved = wait_for("the window to follow the drag of its top band",
-                     lambda: window.origin() if window.origin() != (x, y) else None, timeout=20)
+    # The window follows the pointer step by step, later on a loaded machine: wait until it has come to rest.
+    last = [(x, y)]
+
+    def at_rest():
+        now = window.origin()
+        rested = now != (x, y) and now == last[0]
+        last[0] = now
+        return now if rested else None
+
+    moved = wait_for("the window to follow the drag of its top band and come to rest", at_rest, timeout=20,
+                     step=0.5)
     check(moved == (x + 60, y + 40), f"dragged by (60, 40) the window went from {(x, y)} to {moved}")
     h.screen.drag(moved[0] + 240, moved[1] + 250, 60, 40)
     # The press has been handled once a later click has.

@@ -8,8 +8,11 @@
 #include <psapi.h>
 // clang-format on
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/Dialog.h"
@@ -129,4 +132,23 @@ struct LiveObjects {
          bitmaps = UniqueBitmap::live(), dcs = UniqueCreatedDc::live(), images = UniqueImage::live(),
          memory = UniqueGlobalMemory::live();
     bool operator==(const LiveObjects&) const = default;
+};
+
+// A baseline of live objects and private bytes, taken once what the system caches on first use is in:
+// expectNothingLeft checks that the rounds since left no object of ours behind and grew the private bytes
+// by less than the bound (recorded as the test's private_bytes_growth).
+class LeakBaseline {
+public:
+    void expectNothingLeft(SIZE_T bound) const {
+        EXPECT_EQ(LiveObjects(), objects);
+        const SIZE_T privateNow = PrivateBytes();
+        ::testing::Test::RecordProperty("private_bytes_growth",
+                                        std::to_string(static_cast<long long>(privateNow - privateBytes)));
+        EXPECT_LT(privateNow, privateBytes + bound)
+            << "private bytes " << privateBytes << " before, " << privateNow << " after";
+    }
+
+private:
+    LiveObjects objects;
+    SIZE_T privateBytes = PrivateBytes();
 };

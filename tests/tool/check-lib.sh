@@ -5,7 +5,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 expected="$here/$fixtures"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$expected"/*.xml "$work"/
+cp "$expected"/*.xml "$work"/ 2>/dev/null
 cp "$expected"/*.txt "$work"/ 2>/dev/null
 cd "$work" || exit 1
 failures=0

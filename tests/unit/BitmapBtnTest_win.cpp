@@ -448,17 +448,12 @@ TEST_F(BitmapButtons, AThousandHoverRepaintsLeaveNothingBehind) {
     // The first paints make the font and set up GDI+'s and the system's caches.
     for (int i = 0; i < 20; ++i) hoverRound();
 
-    const LiveObjects before;
-    const SIZE_T privateBefore = PrivateBytes();
+    const LeakBaseline baseline;
     host.drawItems = 0;
     for (int i = 0; i < 500; ++i) hoverRound();
     EXPECT_GE(host.drawItems, 2000);
-    EXPECT_EQ(LiveObjects(), before);
-    const SIZE_T privateAfter = PrivateBytes();
-    RecordProperty("private_bytes_growth", std::to_string(static_cast<long long>(privateAfter - privateBefore)));
     // Anything left behind by a paint, a font or a graphics object, would be some ten bytes a time or more.
-    EXPECT_LT(privateAfter, privateBefore + 64 * 1024)
-        << "private bytes " << privateBefore << " before, " << privateAfter << " after";
+    baseline.expectNothingLeft(64 * 1024);
 }
 
 }  // namespace

@@ -285,17 +285,12 @@ TEST_F(ModelList, RepaintingLeavesNothingBehind) {
     for (int i = 0; i < 12; ++i) paintRound(i);
     PumpMessages();
 
-    const LiveObjects before;
-    const SIZE_T privateBefore = PrivateBytes();
+    const LeakBaseline baseline;
     host.drawItems = 0;
     for (int i = 0; i < 1000; ++i) paintRound(i);
     PumpMessages();
     EXPECT_GE(host.drawItems, 6000);
-    EXPECT_EQ(LiveObjects(), before);
-    const SIZE_T privateAfter = PrivateBytes();
-    RecordProperty("private_bytes_growth", std::to_string(static_cast<long long>(privateAfter - privateBefore)));
-    EXPECT_LT(privateAfter, privateBefore + 64 * 1024)
-        << "private bytes " << privateBefore << " before, " << privateAfter << " after";
+    baseline.expectNothingLeft(64 * 1024);
 }
 
 }  // namespace

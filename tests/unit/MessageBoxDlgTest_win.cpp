@@ -250,16 +250,11 @@ TEST_F(MessageBoxes, AHundredBoxesLeaveNothingBehind) {
     };
     for (int i = 0; i < 12; ++i) showOne(i);
 
-    const LiveObjects before;
-    const SIZE_T privateBefore = PrivateBytes();
+    const LeakBaseline baseline;
     for (int i = 0; i < 100; ++i) showOne(i);
-    EXPECT_EQ(LiveObjects(), before);
-    const SIZE_T privateAfter = PrivateBytes();
-    RecordProperty("private_bytes_growth", std::to_string(static_cast<long long>(privateAfter - privateBefore)));
     // Three pictures and eight crops are about 400 KB a box: a hundred kept would be 40 MB, and a few
     // kilobytes a box left behind by the windows would show too.
-    EXPECT_LT(privateAfter, privateBefore + 256 * 1024)
-        << "private bytes " << privateBefore << " before, " << privateAfter << " after";
+    baseline.expectNothingLeft(256 * 1024);
 }
 
 }  // namespace

@@ -80,6 +80,26 @@ TEST(TextUtf16, LoneSurrogatesStayAsTheyAre) {
 
 // ---- ASCII -------------------------------------------------------------------------------------
 
+TEST(TextUtf16, ToUtf8WritesEveryLengthAndNeverALoneSurrogate) {
+    struct Case {
+        std::u16string_view text;
+        std::string_view bytes;
+    };
+    const Case cases[] = {
+        {u"A,", "A,"},
+        {u"\u00E9", "\xC3\xA9"},
+        {u"\u4E2D", "\xE4\xB8\xAD"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {u"a\xD800"
+         u"b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {u"\xDC00", "\xEF\xBF\xBD"},
+        {u"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hex(toUtf8(c.text)), hex(c.bytes)) << hex(c.text);
+}
+
 TEST(TextAscii, FoldsOnlyAToZ) {
     struct Case {
         std::u16string_view a, b;

@@ -10,10 +10,8 @@ struct Command {
 };
 
 const Command commands[] = {
-    {u"xml", runXmlCommand},
-    {u"models", runModelsCommand},
-    {u"texts", runTextsCommand},
-    {u"discover", runDiscoverCommand},
+    {u"xml", runXmlCommand},           {u"models", runModelsCommand}, {u"texts", runTextsCommand},
+    {u"discover", runDiscoverCommand}, {u"census", runCensusCommand},
 };
 
 const char usage[] =
@@ -22,7 +20,8 @@ const char usage[] =
     "       quelmtool texts FILE [--acp N]\n"
     "       quelmtool block MODELFILE (--id HEX --pair old|new [--owner] | --group HEX,HEX,...)\n"
     "                 [--serial N] [--date YYYY-MM-DD] [--answer yes|no] [--fail REG:TIMES]... [--acp N]\n"
-    "       quelmtool discover PATHSFILE\n";
+    "       quelmtool discover PATHSFILE\n"
+    "       quelmtool census PATHSFILE [--lang N]\n";
 
 }  // namespace
 

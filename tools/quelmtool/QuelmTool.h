@@ -20,3 +20,7 @@ int runTextsCommand(const std::vector<std::u16string>& arguments);
 // The block carries today's date unless --date names another.
 int runBlockCommand(const std::vector<std::u16string>& arguments, LocalDate today);
 int runDiscoverCommand(const std::vector<std::u16string>& arguments);
+int runCensusCommand(const std::vector<std::u16string>& arguments);
+
+// The lines of a UTF-8 file, without their line ends; false when it cannot be read.
+bool readLines(const std::u16string& path, std::vector<std::u16string>& lines);

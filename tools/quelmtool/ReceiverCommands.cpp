@@ -102,7 +102,19 @@ bool parseBlockOptions(const std::vector<std::u16string>& arguments, BlockOption
     return !options.modelFile.empty() && (single || group);
 }
 
-// The lines of a UTF-8 file, without their line ends; false when it cannot be read.
+// The paths of a file, one per line, as the enumeration would list them.
+class PathFile : public HidInterfaces {
+public:
+    std::vector<std::u16string> paths;
+    bool findPath(const std::function<bool(const std::u16string& path)>& visit) override {
+        for (const std::u16string& path : paths)
+            if (visit(path)) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
 bool readLines(const std::u16string& path, std::vector<std::u16string>& lines) {
     FILE* file = FileSystem::openFile(path, false);
     if (!file) return false;
@@ -119,19 +131,6 @@ bool readLines(const std::u16string& path, std::vector<std::u16string>& lines) {
     }
     return true;
 }
-
-// The paths of a file, one per line, as the enumeration would list them.
-class PathFile : public HidInterfaces {
-public:
-    std::vector<std::u16string> paths;
-    bool findPath(const std::function<bool(const std::u16string& path)>& visit) override {
-        for (const std::u16string& path : paths)
-            if (visit(path)) return true;
-        return false;
-    }
-};
-
-}  // namespace
 
 int runBlockCommand(const std::vector<std::u16string>& arguments, LocalDate today) {
     BlockOptions options;

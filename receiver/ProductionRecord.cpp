@@ -1,0 +1,88 @@
+#include "receiver/ProductionRecord.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "text/Utf16.h"
+
+namespace {
+
+constexpr char LineEnd[] = "\r\n";
+// Several models share one receiver on the T6 page; their names and ids share one field each, in order.
+constexpr char16_t ModelSeparator[] = u" + ";
+
+std::string utf8(std::u16string_view text) { return toUtf8(text); }
+
+// Quoted only where a spreadsheet would otherwise split or end the field.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string isoTime(const LocalTime& time) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day, time.hour,
+                  time.minute, time.second);
+    return text;
+}
+
+std::string isoDate(const LocalDate& date) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+std::string modelId(const std::optional<uint16_t>& id) {
+    if (!id) return "not found";
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(*id));
+    return text;
+}
+
+std::string outcome(const WriteAttempt& attempt) {
+    switch (attempt.outcome) {
+        case WriteOutcome::Done: return "done";
+        case WriteOutcome::Declined: return "declined";
+        case WriteOutcome::Failed: break;
+    }
+    return "failed";
+}
+
+std::string line(std::initializer_list<std::string> fields) {
+    std::string text;
+    for (const std::string& field : fields) {
+        if (&field != fields.begin()) text += ',';
+        text += csvField(field);
+    }
+    return text + LineEnd;
+}
+
+}  // namespace
+
+std::string ProductionHeaderLine() {
+    return line({"time", "computer", "page", "models", "model ids", "serial", "date written", "pair", "receiver",
+                 "result", "failed register"});
+}
+
+std::string FormatProductionLine(const WriteAttempt& attempt) {
+    std::u16string names;
+    std::string ids;
+    for (const RecordedModel& model : attempt.models) {
+        if (&model != &attempt.models.front()) {
+            names += ModelSeparator;
+            ids += utf8(ModelSeparator);
+        }
+        names += model.name;
+        ids += modelId(model.id);
+    }
+    const bool registerKnown = attempt.outcome == WriteOutcome::Failed && attempt.failedRegister >= 0;
+    return line({isoTime(attempt.time), utf8(attempt.computer), utf8(attempt.page), utf8(names), ids,
+                 std::to_string(attempt.serial), isoDate(attempt.dateWritten),
+                 attempt.pair == IdentifierPair::Old ? "old" : "new", utf8(attempt.receiver), outcome(attempt),
+                 registerKnown ? std::to_string(attempt.failedRegister) : std::string()});
+}
