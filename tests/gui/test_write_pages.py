@@ -10,7 +10,9 @@ Cases that need the same receivers share one program start; a case that fails en
 next case starts from a fresh one.
 """
 import argparse
+import csv
 import datetime
+import io
 import os
 import re
 import shutil
@@ -52,6 +54,27 @@ def model_text(counter=START_COUNTER):
         f'newpid="0x{ident}" oldvid="0x04FC" oldpid="0x05{ident[:2]}" cus1="0x0001" cus2="0x0000" cus3="0x0000" '
         f'cus4="0x0000"/>\n' for name, ident, mode, string in MODELS)
     return f'<?xml version="1.0" encoding="UTF-8"?>\n<QuelmPair>\n{rows}  <RFID>{counter}</RFID>\n</QuelmPair>\n'
+
+
+def records(folder):
+    """The production record's rows after its header; the file must start with UTF-8's byte-order mark."""
+    data = folder.read("QuelmPair-log.csv")
+    if data is None:
+        return []
+    check(data.startswith(b"\xef\xbb\xbf"), "the production record has no UTF-8 byte-order mark")
+    rows = list(csv.reader(io.StringIO(data[3:].decode("utf-8"), newline="")))
+    check(rows and rows[0][:3] == ["time", "computer", "page"], f"the record's header is {rows[:1]}")
+    return rows[1:]
+
+
+def check_record(folder, count, page, names, ids, serial, receiver, result, register=""):
+    """The record holds count rows, the last for this attempt."""
+    rows = records(folder)
+    check(len(rows) == count, f"the production record holds {len(rows)} attempts, not {count}")
+    row = rows[-1]
+    wanted = [page, names, ids, str(serial), datetime.date.today().isoformat(), "new", receiver, result, register]
+    check(row[2:] == wanted, f"the record's line is {row}, not ... {wanted}")
+    check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d", row[0]) and row[1], f"time and computer: {row[:2]}")
 
 
 def file_counter(folder):
@@ -211,11 +234,13 @@ def single_write(w):
     window = w.open([RECEIVER_05C2], 0)
     before = file_counter(w.folder)
     w.select(["Q310"])
+    attempts = len(records(w.folder))
     w.press()
     w.answer("提示")
     face = w.face(SUCCEEDED)
     # The counter reached the file before the face, while the program runs.
     check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
+    check_record(w.folder, attempts + 1, "2.4G", "Q310", "0310", before, "1BCF:05C2", "done")
     w.close_face(face)
     w.check_block(["--id", "0310", "--pair", "new"], before)
     check(window.process.poll() is None, "the program ended")
@@ -232,10 +257,12 @@ def group_write(w):
     w.open([RECEIVER_05C2], 1)
     before = file_counter(w.folder)
     w.select(["Q310", "Q520"])
+    attempts = len(records(w.folder))
     w.press()
     w.answer("提示")
     face = w.face(SUCCEEDED)
     check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
+    check_record(w.folder, attempts + 1, "T6", "Q310 + Q520", "0310 + 0520", before, "1BCF:05C2", "done")
     w.close_face(face)
     w.check_block(["--group", "0310,0520"], before)
     check(w.selected_rows() == {ROW["Q310"], ROW["Q520"]}, "the selection did not stay after the write")
@@ -314,9 +341,13 @@ def answered_no(page):
         w.open([RECEIVER_05C2], page)
         before = file_counter(w.folder)
         w.select(["Q310"] if page == 0 else ["Q310", "Q520"])
+        attempts = len(records(w.folder))
         w.press()
         w.answer("提示", "n")
         w.no_face(page)
+        names, ids = ("Q310", "0310") if page == 0 else ("Q310 + Q520", "0310 + 0520")
+        check_record(w.folder, attempts + 1, "2.4G" if page == 0 else "T6", names, ids, before, "1BCF:05C2",
+                     "declined")
         check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"the driver saw {w.driver_log()}")
         check(file_counter(w.folder) == before, "the counter moved")
     return case
@@ -328,12 +359,17 @@ def register_never_verifies(page):
         before = file_counter(w.folder)
         w.h.simctl("fail", "0x1f", "-1")
         w.select(["Q310"] if page == 0 else ["Q310", "Q520"])
+        attempts = len(records(w.folder))
         w.press()
         w.answer("提示")
         box = w.box("警告")
         check(w.h.screen.windows(pid=w.window.process.pid, name="警告") == [box], "more than one Error box")
         w.answer("警告")
-        w.close_face(w.face(WRITE_FAILED))
+        face = w.face(WRITE_FAILED)
+        names, ids = ("Q310", "0310") if page == 0 else ("Q310 + Q520", "0310 + 0520")
+        check_record(w.folder, attempts + 1, "2.4G" if page == 0 else "T6", names, ids, before, "1BCF:05C2", "failed",
+                     "31")
+        w.close_face(face)
         check(file_counter(w.folder) == before, "the counter moved after a failed block")
     return case
 
@@ -440,6 +476,7 @@ def full_disk(w):
         w.press()
         w.answer("提示")
         w.answer("QuelmPair")  # the counter could not be saved: told once
+        w.answer("Warning")  # nor the production record: told once, and production goes on
         w.close_face(w.face(SUCCEEDED))
         check(folder.read("QuelmPair.xml").decode("utf-8") == model_text(), "the model file changed on a full disk")
         w.check_block(["--id", "0310", "--pair", "new"], START_COUNTER)
