@@ -35,20 +35,20 @@ PLAIN_REGIONS = {
     "page top": (0, 98, 486, 98 + 24),
     "page bottom": (0, 98 + 180, 486, 360),
 }
-# The write pages' button draws its caption from the texts: the page bottom around it is plain.
+# Each page's action button draws its caption from the texts: the page bottom around it is plain.
 WRITE_BUTTON = (320, PAGE_TOP + 209, 453, PAGE_TOP + 239)
+PAIR_BUTTON = (321, PAGE_TOP + 209, 449, PAGE_TOP + 238)
 
 
 def plain_regions(page):
-    if page not in (0, 1):
-        return PLAIN_REGIONS
+    button = WRITE_BUTTON if page in (0, 1) else PAIR_BUTTON
     regions = {name: rect for name, rect in PLAIN_REGIONS.items() if name != "page bottom"}
     top = PLAIN_REGIONS["page bottom"][1]
     regions.update({
-        "page bottom, left of the button": (0, top, WRITE_BUTTON[0], 360),
-        "page bottom, right of the button": (WRITE_BUTTON[2], top, 486, 360),
-        "above the button": (WRITE_BUTTON[0], top, WRITE_BUTTON[2], WRITE_BUTTON[1]),
-        "below the button": (WRITE_BUTTON[0], WRITE_BUTTON[3], WRITE_BUTTON[2], 360),
+        "page bottom, left of the button": (0, top, button[0], 360),
+        "page bottom, right of the button": (button[2], top, 486, 360),
+        "above the button": (button[0], top, button[2], button[1]),
+        "below the button": (button[0], button[3], button[2], 360),
     })
     return regions
 
