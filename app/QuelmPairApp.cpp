@@ -40,8 +40,9 @@ bool CQuelmPairApp::start() {
     }
 
     productionLog.emplace(files.productionLog);
-    PageServices services{texts, models,  hidInterfaces,  channel,
-                          pacer, prompts, *productionLog, GetModuleHandleW(nullptr)};
+    counter.emplace(files.modelTable, models);
+    PageServices services{
+        texts, models, hidInterfaces, channel, pacer, prompts, *productionLog, GetModuleHandleW(nullptr), *counter};
     {
         CQuelmPairDlg window(services, files, timing);
         setMainWindow(&window);

@@ -8,6 +8,7 @@
 #include "app/ProgramFiles.h"
 #include "app/StartupTiming.h"
 #include "framework/Application.h"
+#include "model/CounterStore.h"
 #include "model/ModelTable.h"
 #include "model/TextTable.h"
 #include "pages/ProductionLog.h"
@@ -43,6 +44,7 @@ private:
     DriverChannel channel{deviceIo, pacer, prompts};
     // Beside the executable, so made once its path is known.
     std::optional<ProductionLog> productionLog;
+    std::optional<CounterStore> counter;
     StartupTiming* timing;
 
     UniqueGdiplusToken gdiplusToken;

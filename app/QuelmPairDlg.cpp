@@ -7,6 +7,7 @@
 #include <windowsx.h>
 // clang-format on
 
+#include <optional>
 #include <string_view>
 
 #include "framework/Application.h"
@@ -223,12 +224,11 @@ void CQuelmPairDlg::close() {
 }
 
 void CQuelmPairDlg::saveCounter() {
-    const CounterSaveResult save = SaveRfidCounter(files.modelTable, services.models);
-    if (save) return;
-    // A counter that is not saved repeats serial numbers at the next start: the operator must know.
-    std::u16string text = u"The serial counter could not be saved to " + files.modelTable + u".";
-    if (!save.report.empty()) text += u"\n" + save.report;
-    if (const Application* application = Application::current()) application->messageBox(text, MB_OK | MB_ICONWARNING);
+    // A counter that is not saved repeats serial numbers at the next start: the operator must know, once a
+    // run (a write may have told already).
+    const std::optional<std::u16string> text = services.counter.Save();
+    if (!text) return;
+    if (const Application* application = Application::current()) application->messageBox(*text, MB_OK | MB_ICONWARNING);
 }
 
 void CQuelmPairDlg::releasePages() {

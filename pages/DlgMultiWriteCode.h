@@ -1,4 +1,5 @@
-// Page 1: writes one block for a group of models that share a receiver.
+// Page 1: writes one block for a group of models that share a receiver. Each click on the list toggles one
+// model; nothing is selected when the page opens, and the selection stays after a write.
 #pragma once
 
 #include "pages/WritePage.h"
@@ -6,4 +7,7 @@
 class CDlgMultiWriteCode : public WritePage {
 public:
     CDlgMultiWriteCode(PageServices& services, PageHost* host);
+
+protected:
+    void StartWrite(WriteServices& write) override;
 };

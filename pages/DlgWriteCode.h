@@ -1,4 +1,5 @@
-// Page 0: writes one model's code into the receiver.
+// Page 0: writes one model's code into the receiver. The list selects one model; the last of the table is
+// selected when the page opens.
 #pragma once
 
 #include "pages/WritePage.h"
@@ -6,4 +7,7 @@
 class CDlgWriteCode : public WritePage {
 public:
     CDlgWriteCode(PageServices& services, PageHost* host);
+
+protected:
+    void StartWrite(WriteServices& write) override;
 };

@@ -6,6 +6,7 @@
 #include <windows.h>
 // clang-format on
 
+#include "model/CounterStore.h"
 #include "model/ModelTable.h"
 #include "model/TextTable.h"
 #include "pages/ProductionLog.h"
@@ -38,6 +39,8 @@ struct PageServices {
     ProductionLog& productionLog;
     // The module whose PNG resources hold the skin.
     HMODULE skinModule;
+    // The serial counter's place in QuelmPair.xml: saved after every write and at the close.
+    CounterStore& counter;
 };
 
 // Marks a page operation for its whole length: a close request that arrives from inside it (a message box

@@ -90,8 +90,11 @@ bool CodeWriter::ConfirmGroupWrite(OwnerWindow owner, const int32_t* ids, int co
 
 int CodeWriter::WriteConfigBlock(uint16_t serial, uint16_t vid, uint16_t pid, uint16_t cus1, uint16_t cus2,
                                  uint16_t cus3, uint16_t cus4, uint8_t workmode, const char* string, int stringLength) {
+    block = {};
     if (!ModelTable::rfidInRange(serial)) return 0;
     const LocalDate date = pacer.today();
+    block.started = true;
+    block.date = date;
 
     // Preamble; what the two reads return is of no interest.
     channel.SendRegisterCommand(REG_CMD_BEGIN, 0, 0, 0);
@@ -106,7 +109,9 @@ int CodeWriter::WriteConfigBlock(uint16_t serial, uint16_t vid, uint16_t pid, ui
     pacer.sleep(10);
 
     auto write = [&](uint8_t address, uint8_t first, uint8_t second) {
-        return channel.WriteRegister(address, first, second) == 1;
+        if (channel.WriteRegister(address, first, second) == 1) return true;
+        block.failedRegister = address;
+        return false;
     };
     auto writeWithComplement = [&](uint8_t address, uint8_t value) { return write(address, value, complement(value)); };
 
@@ -150,6 +155,7 @@ int CodeWriter::WriteConfigBlock(uint16_t serial, uint16_t vid, uint16_t pid, ui
 }
 
 int CodeWriter::WriteModelCode(OwnerWindow owner, int32_t id, IdentifierPair pair) {
+    block = {};
     const uint16_t serial = table.rfidCounter;
     const int slot = FindModelById(id);
     if (slot < 0) return Failed;
@@ -164,6 +170,7 @@ int CodeWriter::WriteModelCode(OwnerWindow owner, int32_t id, IdentifierPair pai
 }
 
 int CodeWriter::WriteModelGroup(OwnerWindow owner, const int32_t* ids, int count) {
+    block = {};
     if (ids == nullptr || count < 1) return Failed;
     const uint16_t serial = table.rfidCounter;
     if (count == 1) return WriteModelCode(owner, ids[0], IdentifierPair::New);

@@ -36,6 +36,14 @@ public:
     bool ConfirmModelWrite(OwnerWindow owner, int32_t id);
     bool ConfirmGroupWrite(OwnerWindow owner, const int32_t* ids, int count);
 
+    // What the last entry point's block did, for the production record.
+    struct BlockReport {
+        bool started = false;     // the serial was in range and the date taken: requests went out
+        LocalDate date{};         // the date the block carries
+        int failedRegister = -1;  // the register that never verified, or -1
+    };
+    const BlockReport& lastBlock() const { return block; }
+
 private:
     void invalidDeviceId(OwnerWindow owner);
 
@@ -43,4 +51,5 @@ private:
     DriverChannel& channel;
     Pacer& pacer;
     UserPrompts& prompts;
+    BlockReport block;
 };

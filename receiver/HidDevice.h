@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "platform/HidInterfaces.h"
@@ -19,6 +20,14 @@ public:
     // True when a present interface's device path holds one of the fragments, case ignored.
     bool FindInterface(std::initializer_list<std::u16string_view> fragments);
 
+    // The vendor and product of the first present interface that is a supported receiver's, as
+    // "1BCF:05C2"; empty when there is none. For the production record: which receiver took a write.
+    std::u16string SupportedReceiverId();
+
 private:
     HidInterfaces& interfaces;
 };
+
+// "VVVV:PPPP" (upper case) when the device path names a supported receiver, the fragments tried in
+// HasAnyReceiver's order; empty otherwise.
+std::u16string SupportedReceiverIdInPath(std::u16string_view path);

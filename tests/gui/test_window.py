@@ -39,6 +39,24 @@ PLAIN_REGIONS = {
     "right of the action button": (ACTION_BUTTON_SPAN[2], ACTION_BUTTON_SPAN[1], 486, ACTION_BUTTON_SPAN[3]),
     "page foot": (0, ACTION_BUTTON_SPAN[3], 486, 360),
 }
+# Each page's action button draws its caption from the texts: the page bottom around it is plain.
+WRITE_BUTTON = (320, PAGE_TOP + 209, 453, PAGE_TOP + 239)
+PAIR_BUTTON = (321, PAGE_TOP + 209, 449, PAGE_TOP + 238)
+
+
+def plain_regions(page):
+    button = WRITE_BUTTON if page in (0, 1) else PAIR_BUTTON
+    regions = {name: rect for name, rect in PLAIN_REGIONS.items() if name != "page bottom"}
+    top = PLAIN_REGIONS["page bottom"][1]
+    regions.update({
+        "page bottom, left of the button": (0, top, button[0], 360),
+        "page bottom, right of the button": (button[2], top, 486, 360),
+        "above the button": (button[0], top, button[2], button[1]),
+        "below the button": (button[0], button[3], button[2], 360),
+    })
+    return regions
+
+
 INFO_RECT = (290, 38, 480, 58)
 RECEIVER = ("1BCF", "0501")
 MEMORY_STICK_PATH = r"\\?\USB#VID_0781&PID_5567#4C530001230118102351&0#{a5dcbf10-6530-11d2-901f-00c04fb951ed}"
@@ -169,11 +187,12 @@ class Window:
 
     def wait_showing(self, page, receiver, tab=None, what=None):
         expected = self.expected(page, receiver, tab)
+        regions = plain_regions(page)
         last = {}
 
         def matches():
             last.clear()
-            last.update(self.mismatches(expected))
+            last.update(self.mismatches(expected, regions))
             return not last
         try:
             wait_for(what or f"page {page} with its tab marked", matches, timeout=30)

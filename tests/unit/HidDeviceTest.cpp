@@ -84,4 +84,34 @@ TEST(HidDevice, StopsAtTheFirstMatchAndFailsQuietly) {
     EXPECT_FALSE(hid.HasAnyReceiver());
 }
 
+TEST(HidDevice, NamesTheSupportedReceiverItsPathNames) {
+    const struct {
+        const char* path;
+        const char* id;
+    } cases[] = {
+        {"\\\\?\\hid#vid_1bcf&pid_05c2&col01#7&1d2ae0e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", "1BCF:05C2"},
+        {"\\\\?\\HID#VID_1BCF&PID_0501&COL02#7&1d2ae0e&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}", "1BCF:0501"},
+        {"\\\\?\\hid#vid_04fc&pid_05d8&col01#x", "04FC:05D8"},
+        {"\\\\?\\hid#vid_04fc&pid_0538#x", "04FC:0538"},
+        {"\\\\?\\hid#Vid_04fc&Pid_05dA#x", "04FC:05DA"},
+        {"\\\\?\\hid#vid_04fc&pid_05d9#x", ""},  // a neighbour of a supported product
+        {"\\\\?\\hid#vid_1bcf&pid_0502#x", ""},
+        {"\\\\?\\hid#vid_046d&pid_c077#x", ""},  // some other mouse
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(narrow(SupportedReceiverIdInPath(widen(c.path))), c.id) << c.path;
+}
+
+TEST(HidDevice, TellsTheFirstSupportedReceiverEnumerated) {
+    PathList list;
+    list.paths = wineDevicePaths();
+    CHidDevice hid(list);
+    EXPECT_EQ(hid.SupportedReceiverId(), u"") << "Wine's own devices are no receivers";
+    list.paths.push_back(receiverPath("vid_04fc&pid_0538", "col01"));
+    list.paths.push_back(receiverPath("vid_1bcf&pid_05c2", "col01"));
+    EXPECT_EQ(hid.SupportedReceiverId(), u"04FC:0538");
+    list.enumerationFails = true;
+    EXPECT_EQ(hid.SupportedReceiverId(), u"");
+}
+
 }  // namespace

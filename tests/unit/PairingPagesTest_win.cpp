@@ -142,7 +142,10 @@ public:
     RecordingPrompts prompts;
     DriverChannel channel{driverIo, pacer, prompts};
     ProductionLog productionLog{u""};
-    PageServices services{texts, models, receivers, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr)};
+    // Pairing saves no counter.
+    CounterStore counter{u"", models};
+    PageServices services{texts,  models, receivers, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr),
+                          counter};
     Host host;
     std::unique_ptr<HostDialog> window;
     std::unique_ptr<PairingPage> page, other;

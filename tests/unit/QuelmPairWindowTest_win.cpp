@@ -133,8 +133,9 @@ protected:
     RecordingPrompts prompts;
     DriverChannel channel{driverIo, pacer, prompts};
     ProductionLog productionLog{u""};
-    PageServices services{texts, models,  hidInterfaces, channel,
-                          pacer, prompts, productionLog, GetModuleHandleW(nullptr)};
+    CounterStore counter{folder.file(u"QuelmPair.xml"), models};
+    PageServices services{
+        texts, models, hidInterfaces, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr), counter};
 };
 
 TEST_F(QuelmPairWindow, AThousandTabSwitchesLeaveNoObjectsAndNoMemoryBehind) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <tuple>
+#include <vector>
 
 #include "model/ModelTableFile.h"
 #include "receiver/CodeWriter.h"
@@ -211,6 +212,58 @@ TEST_F(ReceiverBench, SerialOutsideItsRangeSendsNothing) {
     addModel(0x0310, 0xA1);
     table.rfidCounter = 0;
     EXPECT_EQ(writer.WriteModelCode(nullptr, 0x0310, IdentifierPair::New), CodeWriter::Failed);
+}
+
+// The production record names the register that never verified and the date the block carries; a block
+// that never began names neither, and each entry point starts a fresh report.
+TEST_F(ReceiverBench, TheBlockReportNamesTheRegisterThatFailed) {
+    addModel(0x0310, 0xA1, "Q310", "ABCDE");
+    addModel(0x0520, 0xA9);
+    struct Case {
+        const char* what;
+        int failingRegister;  // -1: none
+        uint16_t serial;
+        std::vector<int32_t> ids;
+        bool answer;
+        int result;
+        bool started;
+        int failedRegister;
+    };
+    const Case cases[] = {
+        {"written", -1, 100, {0x0310}, true, CodeWriter::Written, true, -1},
+        {"vid high byte", 7, 100, {0x0310}, true, CodeWriter::Failed, true, 7},
+        {"a string register", 34, 100, {0x0310}, true, CodeWriter::Failed, true, 34},
+        {"the last one", 56, 100, {0x0520}, true, CodeWriter::Failed, true, 56},
+        {"group, serial low byte", 11, 100, {0x0310, 0x0520}, true, CodeWriter::Failed, true, 11},
+        {"declined", 7, 100, {0x0310}, false, CodeWriter::Declined, false, -1},
+        {"unknown model", 7, 100, {UnknownModelId}, true, CodeWriter::Failed, false, -1},
+        {"serial out of range", 7, 0xFFFF, {0x0310}, true, CodeWriter::Failed, false, -1},
+    };
+    for (const Case& c : cases) {
+        // What an earlier attempt reported must not show through.
+        QmReceiver_Reset(&io.receiver());
+        channel.Open();
+        io.receiver().failsLeft[9] = QM_FAIL_ALWAYS;
+        table.rfidCounter = 100;
+        ASSERT_EQ(writer.WriteModelCode(nullptr, 0x0310, IdentifierPair::New), CodeWriter::Failed);
+        ASSERT_EQ(writer.lastBlock().failedRegister, 9);
+
+        QmReceiver_Reset(&io.receiver());
+        if (c.failingRegister >= 0) io.receiver().failsLeft[c.failingRegister] = QM_FAIL_ALWAYS;
+        table.rfidCounter = c.serial;
+        prompts.answers = {c.answer};
+        const int result = c.ids.size() == 1
+                               ? writer.WriteModelCode(nullptr, c.ids[0], IdentifierPair::New)
+                               : writer.WriteModelGroup(nullptr, c.ids.data(), static_cast<int>(c.ids.size()));
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(writer.lastBlock().started, c.started) << c.what;
+        EXPECT_EQ(writer.lastBlock().failedRegister, c.failedRegister) << c.what;
+        if (c.started) {
+            EXPECT_EQ(writer.lastBlock().date.year, 2024) << c.what;
+            EXPECT_EQ(writer.lastBlock().date.month, 3) << c.what;
+            EXPECT_EQ(writer.lastBlock().date.day, 5) << c.what;
+        }
+    }
 }
 
 TEST_F(ReceiverBench, OldPairIsWrittenForTheOldIdentifiers) {

@@ -1,0 +1,553 @@
+#!/usr/bin/python3
+"""The two code-writing pages of the real QuelmPair.exe, driven from outside under Wine on a display of its own.
+
+An operator's way through each page: clicks on the list's rows and on the write button, message boxes found
+by their captions and answered with keys, the face that ends the action compared with its picture. What the
+receiver was sent is read from the simulated driver (`simctl log`) and compared with what `quelmtool block`
+writes for the same model, serial and date; the counter is read from the model file while the program runs.
+
+Cases that need the same receivers share one program start; a case that fails ends that program, so the
+next case starts from a fresh one.
+"""
+import argparse
+import csv
+import datetime
+import io
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import traceback
+
+from quelm_gui import Display, Failure, Screen, Skin, Wine, differing_pixels, wait_for  # noqa: F401
+from test_window import PAGE_TOP, TAB_RECTS, Harness, Window, centre, check
+
+# Rows in list order; the single write page opens with the last selected.
+MODELS = [
+    ("Q310", "0310", "A1", "ABCDE"),
+    ("Q520", "0520", "A9", ""),
+    ("C2600", "2600", "A1", ""),
+    ("LongName10", "0777", "A1", ""),  # 10 bytes: listed, found by no lookup
+    ("Keys", "0800", "A2", "Keys"),
+]
+ROW = {name: index for index, (name, *_) in enumerate(MODELS)}
+LIST_RECT = (74, PAGE_TOP + 25, 409, PAGE_TOP + 161)
+ROW_HEIGHT = 17
+SELECTED_BACK = (0x3B, 0x66, 0x45)
+BUTTON = (320 + 66, PAGE_TOP + 224)
+FACE_SIZE = (280, 145)
+# Faces by their picture ids: face, hover, pressed.
+SUCCEEDED, SEVERAL, RECEIVER_UNSUPPORTED, CHOOSE_MODEL, MODEL_UNSUPPORTED, WRITE_FAILED = 155, 158, 161, 164, 167, 169
+RECEIVER_05C2 = ("1BCF", "05C2")
+RECEIVER_05D8 = ("04FC", "05D8")
+RECEIVER_0538 = ("04FC", "0538")
+ALL_RECEIVERS = (RECEIVER_05C2, RECEIVER_05D8, RECEIVER_0538, ("1BCF", "0501"))
+START_COUNTER = 1024
+
+
+def model_text(counter=START_COUNTER):
+    rows = "".join(
+        f'  <Device name="{name}" id="{ident}" string="{string}" workmode="0x00{mode}" newvid="0x1BCF" '
+        f'newpid="0x{ident}" oldvid="0x04FC" oldpid="0x05{ident[:2]}" cus1="0x0001" cus2="0x0000" cus3="0x0000" '
+        f'cus4="0x0000"/>\n' for name, ident, mode, string in MODELS)
+    return f'<?xml version="1.0" encoding="UTF-8"?>\n<QuelmPair>\n{rows}  <RFID>{counter}</RFID>\n</QuelmPair>\n'
+
+
+def records(folder):
+    """The production record's rows after its header; the file must start with UTF-8's byte-order mark."""
+    data = folder.read("QuelmPair-log.csv")
+    if data is None:
+        return []
+    check(data.startswith(b"\xef\xbb\xbf"), "the production record has no UTF-8 byte-order mark")
+    rows = list(csv.reader(io.StringIO(data[3:].decode("utf-8"), newline="")))
+    check(rows and rows[0][:3] == ["time", "computer", "page"], f"the record's header is {rows[:1]}")
+    return rows[1:]
+
+
+def check_record(folder, count, page, names, ids, serial, receiver, result, register=""):
+    """The record holds count rows, the last for this attempt."""
+    rows = records(folder)
+    check(len(rows) == count, f"the production record holds {len(rows)} attempts, not {count}")
+    row = rows[-1]
+    wanted = [page, names, ids, str(serial), datetime.date.today().isoformat(), "new", receiver, result, register]
+    check(row[2:] == wanted, f"the record's line is {row}, not ... {wanted}")
+    check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d", row[0]) and row[1], f"time and computer: {row[:2]}")
+
+
+def file_counter(folder):
+    found = re.search(rb"<RFID>(\d+)</RFID>", folder.read("QuelmPair.xml") or b"")
+    return int(found.group(1)) if found else None
+
+
+class Writer:
+    """One program start with some receivers plugged in, reused by the cases that need the same ones."""
+
+    def __init__(self, h, quelmtool):
+        self.h, self.quelmtool = h, quelmtool
+        self.window = self.folder = self.receivers = None
+        self.page = None
+
+    def stop(self):
+        if self.window and self.window.process.poll() is None:
+            self.window.process.kill()
+            self.window.process.wait()
+        self.window = None
+        if self.folder:
+            self.folder.remove()
+            self.folder = None
+
+    def open(self, receivers, page, folder=None):
+        """The program with these receivers and page shown, and the driver's log empty."""
+        h = self.h
+        fresh = folder is not None or self.window is None or self.receivers != receivers or \
+            self.window.process.poll() is not None or self.others()
+        if fresh:
+            self.stop()
+            for receiver in ALL_RECEIVERS:
+                h.simctl("unplug", *receiver)
+            for receiver in receivers:
+                h.simctl("plug", *receiver)
+            self.receivers = receivers
+            if folder is None:
+                folder = h.folder(model=False)
+                folder.put("QuelmPair.xml", model_text())
+            self.folder = folder
+            self.window = h.main_window(h.start(folder))
+        h.simctl("reset")
+        self.page = page
+        self.window.click(centre(TAB_RECTS[page]))
+        self.window.rest_mouse()
+        self.window.wait_showing(page, receiver=bool(receivers))
+        return self.window
+
+    def others(self):
+        """Windows of the program besides its main window: a case that failed left one open."""
+        return [w for w in self.h.screen.windows(pid=self.window.process.pid) if w != self.window.window]
+
+    # The operator's actions.
+
+    def row_at(self, index):
+        return LIST_RECT[0] + 3, LIST_RECT[1] + ROW_HEIGHT * index + ROW_HEIGHT // 2
+
+    def selected_rows(self):
+        image = self.window.capture()
+        return {index for index in range(len(MODELS))
+                if all(abs(a - b) <= 3 for a, b in zip(image.getpixel(self.row_at(index)), SELECTED_BACK))}
+
+    def select(self, names):
+        """Exactly these rows selected: a click selects a row of the single write page, and toggles one of the
+        multi write page."""
+        wanted = {ROW[name] for name in names}
+        toggled = wanted if self.page == 0 else wanted ^ self.selected_rows()
+        for index in sorted(toggled):
+            self.window.click((LIST_RECT[0] + 60, self.row_at(index)[1]))
+        self.window.rest_mouse()
+        wait_for(f"rows {sorted(wanted)} selected", lambda: self.selected_rows() == wanted, timeout=20)
+
+    def press(self):
+        self.window.click(BUTTON)
+        self.h.screen.xdotool("mousemove", "--sync", 2, 2)  # off every button of the faces
+
+    def box(self, caption):
+        return wait_for(f"the message box {caption!r}",
+                        lambda: self.h.screen.windows(pid=self.window.process.pid, name=caption))[0]
+
+    def answer(self, caption, key="Return"):
+        box = self.box(caption)
+        self.h.screen.keys(box, key)
+        wait_for(f"the message box {caption!r} to close",
+                 lambda: box not in self.h.screen.windows(pid=self.window.process.pid, name=caption))
+
+    def face(self, number):
+        """Waits for the face, checks its picture, and closes it."""
+        screen = self.h.screen
+
+        def shown():
+            for window in screen.windows(pid=self.window.process.pid):
+                try:
+                    if screen.geometry(window)[2:] == FACE_SIZE:
+                        return window
+                except Failure:
+                    pass
+            return None
+        face = wait_for(f"face {number}", shown)
+        x, y = screen.geometry(face)[:2]
+        expected = self.h.skin.crop(number, 0, 0, *FACE_SIZE)
+        last = []
+
+        def looks():
+            last[:] = [differing_pixels(screen.shot().crop((x, y, x + FACE_SIZE[0], y + FACE_SIZE[1])), expected)]
+            return last[0] == 0
+        try:
+            wait_for(f"face {number} to show its picture", looks, timeout=20)
+        except Failure:
+            raise Failure(f"the face shown is not picture {number}: {last[0]} pixels differ") from None
+        return face
+
+    def close_face(self, face):
+        self.h.screen.keys(face, "Return")
+        wait_for("the face to close", lambda: face not in self.h.screen.windows(pid=self.window.process.pid))
+
+    def no_face(self, page):
+        """The action has ended without a face: a face would keep the main window from taking a tab click."""
+        other = 1 - page
+        self.window.click(centre(TAB_RECTS[other]))
+        self.window.rest_mouse()
+        self.window.wait_showing(other, receiver=bool(self.receivers), what="a tab click after the action")
+        check(not self.others(), "a window is still open after the action")
+
+    # What the receiver was sent.
+
+    def driver_log(self):
+        done = self.h.wine.run(self.h.options.simctl, "log")
+        if done.returncode != 0:
+            raise Failure(f"simctl log: exit {done.returncode}")
+        return [line for line in done.stdout.splitlines() if line.strip()]
+
+    def block_lines(self, args, serial):
+        # Beside, not in, the program's folder, which may be on a full disk.
+        with tempfile.TemporaryDirectory(prefix="quelm-block-") as folder:
+            model = os.path.join(folder, "models.xml")
+            with open(model, "w", encoding="utf-8") as out:
+                out.write(model_text())
+            today = datetime.date.today().isoformat()
+            done = self.h.wine.run(self.quelmtool, "block", "Z:" + model.replace("/", "\\"), *args,
+                                   "--serial", str(serial), "--date", today)
+        if done.returncode != 0:
+            raise Failure(f"quelmtool block {args}: exit {done.returncode} {done.stderr}")
+        return [line for line in done.stdout.splitlines() if line.startswith(("send:", "recv:"))]
+
+    def check_block(self, args, serial):
+        log = self.driver_log()
+        check(log[:2] == ["send: COUNT 00", "recv: COUNT 01"], f"the write began with {log[:2]}, not the count")
+        expected = self.block_lines(args, serial)
+        check(log[2:] == expected, f"the driver saw {len(log) - 2} lines, quelmtool block {len(expected)}; first "
+              f"difference: {next(((a, b) for a, b in zip(log[2:], expected) if a != b), None)}")
+
+
+# The cases. Each names the receivers it needs and the page it works on.
+
+def single_write(w):
+    window = w.open([RECEIVER_05C2], 0)
+    before = file_counter(w.folder)
+    w.select(["Q310"])
+    attempts = len(records(w.folder))
+    w.press()
+    w.answer("提示")
+    face = w.face(SUCCEEDED)
+    # The counter reached the file before the face, while the program runs.
+    check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
+    check_record(w.folder, attempts + 1, "2.4G", "Q310", "0310", before, "1BCF:05C2", "done")
+    w.close_face(face)
+    w.check_block(["--id", "0310", "--pair", "new"], before)
+    check(window.process.poll() is None, "the program ended")
+
+
+def single_opens_with_last_model(w):
+    folder = w.h.folder(model=False)
+    folder.put("QuelmPair.xml", model_text())
+    w.open([RECEIVER_05C2], 0, folder=folder)  # a fresh start
+    check(w.selected_rows() == {len(MODELS) - 1}, f"rows {w.selected_rows()} selected at the start")
+
+
+def group_write(w):
+    w.open([RECEIVER_05C2], 1)
+    before = file_counter(w.folder)
+    w.select(["Q310", "Q520"])
+    attempts = len(records(w.folder))
+    w.press()
+    w.answer("提示")
+    face = w.face(SUCCEEDED)
+    check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
+    check_record(w.folder, attempts + 1, "T6", "Q310 + Q520", "0310 + 0520", before, "1BCF:05C2", "done")
+    w.close_face(face)
+    w.check_block(["--group", "0310,0520"], before)
+    check(w.selected_rows() == {ROW["Q310"], ROW["Q520"]}, "the selection did not stay after the write")
+
+
+def no_receiver(page):
+    def case(w):
+        w.open([], page)
+        before = file_counter(w.folder)
+        if page == 1:
+            w.select(["Q310"])
+        w.press()
+        w.close_face(w.face(WRITE_FAILED))
+        check(w.driver_log() == [], "the driver was asked something without a receiver")
+        check(file_counter(w.folder) == before, "the counter moved")
+    return case
+
+
+def driver_missing(page):
+    def case(w):
+        w.open([RECEIVER_05C2], page)
+        before = file_counter(w.folder)
+        if page == 1:
+            w.select(["Q310"])
+        stopped = w.h.wine.run("sc", "stop", "qm24msdrv")
+        try:
+            wait_for("the driver to stop", lambda: "STOPPED" in w.h.wine.run("sc", "query", "qm24msdrv").stdout)
+            w.press()
+            w.close_face(w.face(WRITE_FAILED))
+        finally:
+            w.h.wine.run("sc", "start", "qm24msdrv")
+            wait_for("the driver to run again", lambda: "RUNNING" in w.h.wine.run("sc", "query", "qm24msdrv").stdout)
+        check(stopped.returncode == 0, f"sc stop: {stopped.stdout}")
+        check(file_counter(w.folder) == before, "the counter moved")
+    return case
+
+
+def several_receivers(page):
+    def case(w):
+        w.open([RECEIVER_05C2], page)
+        w.h.simctl("count", "2")
+        if page == 1:
+            w.select(["Q310"])
+        w.press()
+        w.close_face(w.face(SEVERAL))
+        check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 02"], f"the driver saw {w.driver_log()}")
+    return case
+
+
+def group_nothing_selected(w):
+    w.open([RECEIVER_05C2], 1)
+    w.select([])
+    w.press()
+    w.close_face(w.face(CHOOSE_MODEL))
+    check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"the driver saw {w.driver_log()}")
+
+
+def single_work_mode_not_allowed(w):
+    w.open([RECEIVER_05D8], 0)
+    w.select(["Q310"])  # A1: not for a 05D8 receiver
+    w.press()
+    w.close_face(w.face(MODEL_UNSUPPORTED))
+    check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"the driver saw {w.driver_log()}")
+
+
+def group_04fc_receiver(w):
+    w.open([RECEIVER_0538], 1)
+    w.select(["Q310", "Q520"])
+    w.press()
+    w.close_face(w.face(RECEIVER_UNSUPPORTED))
+    check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"nothing may be written: {w.driver_log()}")
+
+
+def answered_no(page):
+    def case(w):
+        w.open([RECEIVER_05C2], page)
+        before = file_counter(w.folder)
+        w.select(["Q310"] if page == 0 else ["Q310", "Q520"])
+        attempts = len(records(w.folder))
+        w.press()
+        w.answer("提示", "n")
+        w.no_face(page)
+        names, ids = ("Q310", "0310") if page == 0 else ("Q310 + Q520", "0310 + 0520")
+        check_record(w.folder, attempts + 1, "2.4G" if page == 0 else "T6", names, ids, before, "1BCF:05C2",
+                     "declined")
+        check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"the driver saw {w.driver_log()}")
+        check(file_counter(w.folder) == before, "the counter moved")
+    return case
+
+
+def register_never_verifies(page):
+    def case(w):
+        w.open([RECEIVER_05C2], page)
+        before = file_counter(w.folder)
+        w.h.simctl("fail", "0x1f", "-1")
+        w.select(["Q310"] if page == 0 else ["Q310", "Q520"])
+        attempts = len(records(w.folder))
+        w.press()
+        w.answer("提示")
+        box = w.box("警告")
+        check(w.h.screen.windows(pid=w.window.process.pid, name="警告") == [box], "more than one Error box")
+        w.answer("警告")
+        face = w.face(WRITE_FAILED)
+        names, ids = ("Q310", "0310") if page == 0 else ("Q310 + Q520", "0310 + 0520")
+        check_record(w.folder, attempts + 1, "2.4G" if page == 0 else "T6", names, ids, before, "1BCF:05C2", "failed",
+                     "31")
+        w.close_face(face)
+        check(file_counter(w.folder) == before, "the counter moved after a failed block")
+    return case
+
+
+def name_too_long(page):
+    def case(w):
+        w.open([RECEIVER_05C2], page)
+        w.select(["LongName10"] if page == 0 else ["Q310", "LongName10"])
+        w.press()
+        w.answer("Warning")  # the lookup of the listed name
+        if page == 1:
+            w.answer("提示")  # the group's question
+        w.answer("Warning")  # the write's own lookup of what stands for no model
+        if page == 1:
+            w.answer("Warning")  # the group's message with its owner
+        w.close_face(w.face(WRITE_FAILED))
+        log = w.driver_log()
+        check(log == ["send: COUNT 00", "recv: COUNT 01"], f"a model was written for a name not found: {log}")
+    return case
+
+
+def group_holding_2600(w):
+    w.open([RECEIVER_05C2], 1)
+    before = file_counter(w.folder)
+    w.select(["Q310", "C2600"])
+    w.press()
+    w.answer("提示")  # the question first
+    w.answer("提示")  # then the refusal
+    w.no_face(1)
+    check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"the driver saw {w.driver_log()}")
+    check(file_counter(w.folder) == before, "the counter moved")
+
+
+def kill_after_write(w):
+    w.open([RECEIVER_05C2], 0)
+    before = file_counter(w.folder)
+    w.select(["Q520"])
+    w.press()
+    w.answer("提示")
+    w.face(SUCCEEDED)
+    # A crash with the face still open: no close, no save at the close.
+    os.kill(w.window.process.pid, signal.SIGKILL)
+    w.window.process.wait()
+    folder, w.folder = w.folder, None
+    check(file_counter(folder) == before + 2, f"the file holds {file_counter(folder)} after the kill")
+    w.open([RECEIVER_05C2], 0, folder=folder)
+    w.select(["Q310"])
+    w.press()
+    w.answer("提示")
+    w.close_face(w.face(SUCCEEDED))
+    w.check_block(["--id", "0310", "--pair", "new"], before + 2)
+
+
+def read_only_model_file(w):
+    folder = w.h.folder(model=False)
+    folder.put("QuelmPair.xml", model_text())
+    os.chmod(os.path.join(folder.path, "QuelmPair.xml"), 0o444)
+    w.open([RECEIVER_05C2], 0, folder=folder)
+    for round in range(2):
+        w.h.simctl("reset")
+        w.select(["Q310"])
+        w.press()
+        w.answer("提示")
+        if round == 0:
+            w.answer("QuelmPair")  # told once, with the file's path
+        w.close_face(w.face(SUCCEEDED))
+        check(not w.h.screen.windows(pid=w.window.process.pid, name="QuelmPair"), "told more than once")
+    w.check_block(["--id", "0310", "--pair", "new"], START_COUNTER + 2)
+    check(folder.read("QuelmPair.xml").decode("utf-8") == model_text(), "the read-only model file changed")
+    w.window.click((433 + 26, 14))  # the close button: nothing more to tell
+    w.window.wait_exit("the program to end at its close button")
+    check(folder.read("QuelmPair.xml").decode("utf-8") == model_text(), "the read-only model file changed")
+
+
+def full_disk(w):
+    mount = tempfile.mkdtemp(prefix="quelm-full-")
+    program_size = os.path.getsize(w.h.options.program)
+    # Room for the program, the data files and little more: the first save of the counter does not fit.
+    size = (program_size // 4096 + 64) * 4096
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", mount], capture_output=True, text=True)
+    if done.returncode != 0:
+        os.rmdir(mount)
+        print(f"SKIP full_disk: cannot mount a small tmpfs here ({done.stderr.strip()})", flush=True)
+        return
+    try:
+        folder = w.h.folder(model=False)
+        shutil.rmtree(folder.path)
+        folder.path = os.path.join(mount, "program")
+        os.mkdir(folder.path)
+        folder.exe = os.path.join(folder.path, "QuelmPair.exe")
+        shutil.copy(w.h.options.program, folder.exe)
+        folder.put("QuelmPair.xml", model_text())
+        folder.put("language.xml", copy_of=w.h.language)
+        filler = os.open(os.path.join(mount, "filler"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(filler, b"\0" * 512) == 512:
+                pass
+        except OSError:
+            pass  # full
+        finally:
+            os.close(filler)
+        w.open([RECEIVER_05C2], 0, folder=folder)
+        w.select(["Q310"])
+        w.press()
+        w.answer("提示")
+        w.answer("QuelmPair")  # the counter could not be saved: told once
+        w.answer("Warning")  # nor the production record: told once, and production goes on
+        w.close_face(w.face(SUCCEEDED))
+        check(folder.read("QuelmPair.xml").decode("utf-8") == model_text(), "the model file changed on a full disk")
+        w.check_block(["--id", "0310", "--pair", "new"], START_COUNTER)
+    finally:
+        w.stop()
+        subprocess.run(["umount", mount], capture_output=True)
+        os.rmdir(mount)
+
+
+CASES = [
+    single_write,
+    group_write,
+    ("single_" + "no_receiver", no_receiver(0)),
+    ("group_" + "no_receiver", no_receiver(1)),
+    ("single_driver_missing", driver_missing(0)),
+    ("group_driver_missing", driver_missing(1)),
+    ("single_several_receivers", several_receivers(0)),
+    ("group_several_receivers", several_receivers(1)),
+    group_nothing_selected,
+    ("single_answered_no", answered_no(0)),
+    ("group_answered_no", answered_no(1)),
+    ("single_register_never_verifies", register_never_verifies(0)),
+    ("group_register_never_verifies", register_never_verifies(1)),
+    ("single_name_too_long", name_too_long(0)),
+    ("group_name_too_long", name_too_long(1)),
+    group_holding_2600,
+    single_work_mode_not_allowed,
+    group_04fc_receiver,
+    single_opens_with_last_model,
+    kill_after_write,
+    read_only_model_file,
+    full_disk,
+]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    for name in ("program", "simctl", "driver", "notice", "faceshow", "prefix", "source", "quelmtool"):
+        parser.add_argument("--" + name, required=name not in ("notice", "faceshow"))
+    parser.add_argument("--only", help="run the cases whose names contain this")
+    options = parser.parse_args()
+
+    harness = Harness(options)
+    writer = Writer(harness, options.quelmtool)
+    failed = []
+    try:
+        harness.prepare_prefix()
+        for entry in CASES:
+            name, case = entry if isinstance(entry, tuple) else (entry.__name__, entry)
+            if options.only and options.only not in name:
+                continue
+            try:
+                case(writer)
+                print(f"PASS {name}", flush=True)
+            except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
+                failed.append(name)
+                print(f"FAIL {name}: {failure}", flush=True)
+                traceback.print_exc(limit=3)
+                writer.stop()  # the next case starts from a fresh program
+    finally:
+        writer.stop()
+        # The prefix is shared with the window tests: no receiver of ours stays plugged in.
+        for receiver in ALL_RECEIVERS:
+            try:
+                harness.simctl("unplug", *receiver)
+            except Failure as failure:
+                print(f"cleanup: {failure}", flush=True)
+        harness.cleanup()
+    print(f"{len(failed)} failed: {', '.join(failed)}" if failed else "all passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
