@@ -14,6 +14,7 @@ checked against the same block, so a run with a retry is not counted as a plain 
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -47,6 +48,9 @@ def main():
         shutil.copy(os.path.join(source, "tools", "samples", name), folder)
     timing_file = os.path.join(folder, "timing.txt")
     model_file = "Z:" + os.path.join(folder, "QuelmPair.xml").replace("/", "\\")
+    # The page opens with the table's last model selected.
+    with open(os.path.join(folder, "QuelmPair.xml"), encoding="utf-8") as table:
+        last_model_id = re.findall(r'<Device\b[^>]*\bid="([0-9A-Fa-f]*)"', table.read())[-1]
 
     display = Display()
     screen = Screen(display)
@@ -97,7 +101,7 @@ def main():
             screen.keys(face, "Return")
             wait_for("the face to close", lambda: not windows_of_size(FACE_SIZE))
 
-            block = run(quelmtool, "block", model_file, "--id", "0600", "--pair", "new", "--serial", str(serial))
+            block = run(quelmtool, "block", model_file, "--id", last_model_id, "--pair", "new", "--serial", str(serial))
             waits = sum(int(entry.split()[1]) for entry in block.splitlines() if entry.startswith("sleep:"))
             sent = [entry for entry in block.splitlines() if entry.startswith(("send:", "recv:"))]
             log = run(simctl, "log").split("\n")
