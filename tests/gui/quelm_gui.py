@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import traceback
 
 from PIL import Image, ImageChops
 
@@ -27,6 +28,43 @@ def wait_for(what, condition, timeout=60.0, step=0.2):
         if time.monotonic() > deadline:
             raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(step)
+
+
+def stop_processes(processes):
+    """Kills the processes that still run and empties the list."""
+    for process in processes:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    processes.clear()
+
+
+def run_cases(cases, only, run, before_each=None, after_each=None, after_failure=None):
+    """Runs the cases (functions named case_..., or (name, function) pairs) whose names contain `only`, all
+    without it, each through run(case), with before_each and after_each around it and after_failure after a
+    case that failed (by Failure, an assertion or a timeout). Prints PASS or FAIL for each case and a summary;
+    returns the exit status, 1 when a case failed."""
+    failed = []
+    for entry in cases:
+        name, case = entry if isinstance(entry, tuple) else (entry.__name__.removeprefix("case_"), entry)
+        if only and only not in name:
+            continue
+        try:
+            if before_each:
+                before_each()
+            run(case)
+            print(f"PASS {name}", flush=True)
+        except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
+            failed.append(name)
+            print(f"FAIL {name}: {failure}", flush=True)
+            traceback.print_exc(limit=3)
+            if after_failure:
+                after_failure()
+        finally:
+            if after_each:
+                after_each()
+    print(f"{len(failed)} failed: {', '.join(failed)}" if failed else "all passed")
+    return 1 if failed else 0
 
 
 class Display:

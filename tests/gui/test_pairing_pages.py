@@ -8,12 +8,10 @@ Space do nothing on these pages.
 """
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
-import traceback
 
-from quelm_gui import Failure, differing_pixels, wait_for
+from quelm_gui import Failure, differing_pixels, run_cases, stop_processes, wait_for
 from test_window import RECEIVER, TAB_RECTS, Harness, centre, check
 
 # The pairing button, in the window (the page sits at y 98), and where its faces are cut from the page
@@ -223,33 +221,17 @@ def main():
     options = parser.parse_args()
 
     harness = Harness(options)
-    failed = []
+
+    def unplugged():
+        harness.simctl("reset")
+        harness.simctl("unplug", *RECEIVER)
+
     try:
         harness.prepare_prefix()
-        for case in CASES:
-            if options.only and options.only not in case.__name__:
-                continue
-            name = case.__name__[len("case_"):]
-            try:
-                harness.simctl("reset")
-                harness.simctl("unplug", *RECEIVER)
-                case(harness)
-                print(f"PASS {name}", flush=True)
-            except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
-                failed.append(name)
-                print(f"FAIL {name}: {failure}", flush=True)
-                traceback.print_exc(limit=3)
-            finally:
-                for process in harness.processes:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                harness.processes.clear()
+        return run_cases(CASES, options.only, lambda case: case(harness), before_each=unplugged,
+                         after_each=lambda: stop_processes(harness.processes))
     finally:
         harness.cleanup()
-    print(f"{len(failed)} failed: {', '.join(failed)}" if failed else "all passed")
-    return 1 if failed else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

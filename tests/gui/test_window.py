@@ -10,10 +10,10 @@ import os
 import re
 import subprocess
 import sys
-import traceback
 import xml.etree.ElementTree as ElementTree
 
-from quelm_gui import Display, Failure, ProgramFolder, Screen, Skin, Wine, differing_pixels, wait_for
+from quelm_gui import (Display, Failure, ProgramFolder, Screen, Skin, Wine, differing_pixels, run_cases, stop_processes,
+                       wait_for)
 
 WINDOW_SIZE = (486, 360)
 TAB_RECTS = [(0, 64, 98, 98), (98, 64, 195, 98), (195, 64, 290, 98), (290, 64, 386, 98), (386, 64, 475, 98)]
@@ -134,10 +134,7 @@ class Harness:
         return Window(self, process, wait_for("the main window", found))
 
     def cleanup(self):
-        for process in self.processes:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+        stop_processes(self.processes)
         self.wine.stop_server()
         self.display.close()
 
@@ -518,34 +515,18 @@ def main():
     options = parser.parse_args()
 
     harness = Harness(options)
-    failed = []
+
+    def unplugged():
+        harness.simctl("reset")
+        for vendor, product in (RECEIVER, ("04FC", "05D8")):
+            harness.simctl("unplug", vendor, product)
+
     try:
         harness.prepare_prefix()
-        for case in CASES:
-            if options.only and options.only not in case.__name__:
-                continue
-            name = case.__name__[len("case_"):]
-            try:
-                harness.simctl("reset")
-                for vendor, product in (RECEIVER, ("04FC", "05D8")):
-                    harness.simctl("unplug", vendor, product)
-                case(harness)
-                print(f"PASS {name}", flush=True)
-            except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
-                failed.append(name)
-                print(f"FAIL {name}: {failure}", flush=True)
-                traceback.print_exc(limit=3)
-            finally:
-                for process in harness.processes:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                harness.processes.clear()
+        return run_cases(CASES, options.only, lambda case: case(harness), before_each=unplugged,
+                         after_each=lambda: stop_processes(harness.processes))
     finally:
         harness.cleanup()
-    print(f"{len(failed)} failed: {', '.join(failed)}" if failed else "all passed")
-    return 1 if failed else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -20,9 +20,8 @@ import signal
 import subprocess
 import sys
 import tempfile
-import traceback
 
-from quelm_gui import Display, Failure, Screen, Skin, Wine, differing_pixels, wait_for  # noqa: F401
+from quelm_gui import Display, Failure, Screen, Skin, Wine, differing_pixels, run_cases, wait_for  # noqa: F401
 from test_window import PAGE_TOP, TAB_RECTS, Harness, Window, centre, check
 
 # Rows in list order; the single write page opens with the last selected.
@@ -521,21 +520,10 @@ def main():
 
     harness = Harness(options)
     writer = Writer(harness, options.quelmtool)
-    failed = []
     try:
         harness.prepare_prefix()
-        for entry in CASES:
-            name, case = entry if isinstance(entry, tuple) else (entry.__name__, entry)
-            if options.only and options.only not in name:
-                continue
-            try:
-                case(writer)
-                print(f"PASS {name}", flush=True)
-            except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
-                failed.append(name)
-                print(f"FAIL {name}: {failure}", flush=True)
-                traceback.print_exc(limit=3)
-                writer.stop()  # the next case starts from a fresh program
+        # A failed case leaves the program as it was: the next one starts from a fresh program.
+        return run_cases(CASES, options.only, lambda case: case(writer), after_failure=writer.stop)
     finally:
         writer.stop()
         # The prefix is shared with the window tests: no receiver of ours stays plugged in.
@@ -545,9 +533,6 @@ def main():
             except Failure as failure:
                 print(f"cleanup: {failure}", flush=True)
         harness.cleanup()
-    print(f"{len(failed)} failed: {', '.join(failed)}" if failed else "all passed")
-    return 1 if failed else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -15,10 +15,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
-from quelm_gui import Display, Failure, Screen, Wine, wait_for  # noqa: E402
+from quelm_gui import Display, Failure, Screen, Wine, run_cases, stop_processes, wait_for  # noqa: E402
 
 VARIANTS = ("Amber24", "Cobalt", "Flint", "Dune24")
 SUNPLUS = ("1BCF", "0501")
@@ -178,10 +177,7 @@ class Harness:
         check(run.message_texts == [text], f"the message boxes shown said {run.message_texts!r}")
 
     def cleanup(self):
-        for process in self.processes:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+        stop_processes(self.processes)
         for layout in self.layouts:
             layout.remove()
         self.wine.stop_server()
@@ -326,32 +322,14 @@ def main():
     options = parser.parse_args()
 
     harness = Harness(options)
-    failed = []
     try:
         harness.prepare_prefix()
-        for case in CASES:
-            if options.only and options.only not in case.__name__:
-                continue
-            name = case.__name__[len("case_"):]
-            try:
-                case(harness)
-                print(f"PASS {name}", flush=True)
-            except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
-                failed.append(name)
-                print(f"FAIL {name}: {failure}", flush=True)
-                traceback.print_exc(limit=3)
-            finally:
-                for process in harness.processes:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                harness.processes.clear()
+        status = run_cases(CASES, options.only, lambda case: case(harness),
+                           after_each=lambda: stop_processes(harness.processes))
         harness.plug_only()
+        return status
     finally:
         harness.cleanup()
-    print(f"{len(failed)} failed: {', '.join(failed)}" if failed else "all passed")
-    return 1 if failed else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())
