@@ -18,8 +18,8 @@ closes every message and face. Meanwhile faults come and go at random (seeded), 
                      face, and started again
 
 The driver's log is read and cleared after every press (simctl log --clear) and split into blocks; a block is
-completed when its last register (56) verified. At the end of the shift, with every fault gone, one more
-clean write is made and the program is closed with its close button. Then the checks:
+completed when its last register (56) verified. The shift ends with clean writes, every fault gone, and the
+program closed with its close button. Then the checks:
 
     - no serial carried by two completed blocks; serials in order, a gap only after a kill or after a failed
       block whose counter was not put back (gaps are counted);
@@ -417,7 +417,6 @@ class Shift(Writer):
                 elif self.h.screen.name(window) == "提示" and not press.question:
                     press.question = True
                     if moment == "at the question":
-                        self.next_text()
                         self.kill()
                         press.killed = True
                         return
@@ -614,34 +613,6 @@ class Shift(Writer):
 
     # The checks at the end.
 
-    def check_serials(self):
-        """Completed blocks' serials: no repeats; a gap only after a kill or a counter that was not put back."""
-        seen, repeats, gaps, expected, excuse = set(), [], [], None, None
-        for press in self.presses:
-            for block in press.blocks:
-                if not block.completed:
-                    continue
-                serial = block.serial
-                if serial in seen:
-                    repeats.append((press.number, serial))
-                elif expected is not None and serial != expected:
-                    gaps.append((press.number, expected, serial, excuse))
-                seen.add(serial)
-                expected, excuse = serial + 2, None
-            if press.cut_short:
-                excuse = excuse or f"a kill at press {press.number}"
-            elif press.outcome == "failed" and press.blocks and press.counter_after != press.blocks[0].serial:
-                excuse = excuse or f"counter not put back at press {press.number}"
-        for number, serial in repeats:
-            self.findings.append(f"press {number}: serial {serial} was carried by an earlier completed block")
-        for number, wanted, serial, why in gaps:
-            if serial < wanted:
-                self.findings.append(f"press {number}: serial {serial} after {wanted - 2}: the counter went back")
-            elif why is None:
-                self.findings.append(f"press {number}: serial {serial} where {wanted} was next, with no kill and "
-                                     "no counter left unrestored before it")
-        return seen, repeats, gaps
-
     def check_model_file(self, last_serial):
         """QuelmPair.xml loads whole and is the table as written, with the counter after the last block."""
         wanted = last_serial + 2
@@ -660,66 +631,16 @@ class Shift(Writer):
             return f"whole, RFID {wanted}: the counter after the last completed block"
         return f"not as it should be (RFID {rfid.group(1) if rfid else 'unread'}, {wanted} wanted)"
 
-    def check_record(self):
-        """The production record: whole lines, one per attempt that reached the question, in order."""
-        data = self.folder.read("QuelmPair-log.csv") or b""
-        expected = [line for line in (press.expected_line() for press in self.presses) if line]
-        problems = []
-        if not data.startswith(b"\xef\xbb\xbf"):
-            problems.append("no UTF-8 byte-order mark at the start")
-        if data.count(b"\xef\xbb\xbf") > 1:
-            problems.append("a byte-order mark inside the file")
-        text = data.removeprefix(b"\xef\xbb\xbf").decode("utf-8", errors="replace")
-        if text and not text.endswith("\r\n"):
-            problems.append("the last line is cut short")
-        if re.search(r"(?<!\r)\n", text):
-            problems.append("a line ends without CR")
-        rows = list(csv.reader(io.StringIO(text, newline="")))
-        if not rows or rows[0][:3] != ["time", "computer", "page"]:
-            problems.append(f"the header is {rows[:1]}")
-        rows = rows[1:]
-        broken = [row for row in rows if not whole(row)]
-        if broken:
-            problems.append(f"{len(broken)} lines not whole, the first {broken[0]}")
-        times = [row[0] for row in rows if row]
-        if times != sorted(times):
-            problems.append("lines out of time order")
-        lost, unexpected, position = [], [], 0
-        for row in rows:
-            found = next((k for k in range(position, len(expected)) if matches(expected[k], row)), None)
-            if found is None:
-                unexpected.append(row)
-                continue
-            lost += [line for line in expected[position:found] if not line["optional"]]
-            position = found + 1
-        lost += [line for line in expected[position:] if not line["optional"]]
-        if lost:
-            problems.append(f"{len(lost)} attempts have no line, the first press {lost[0]['press']} "
-                            f"({lost[0]['result']})")
-        if unexpected:
-            problems.append(f"{len(unexpected)} lines match no attempt in order, the first {unexpected[0]}")
-        for problem in problems:
-            self.findings.append(f"the production record: {problem}")
-        return len(rows), len(expected), sum(line["optional"] for line in expected), len(lost)
-
-    def check_memory(self):
-        life = max(self.memories, key=lambda memory: len(memory.samples))
-        first, last = life.at(MEMORY_FROM), life.samples[-1] if life.samples else None
-        if first is None:
-            return life, None, last
-        slope = life.slope(1)
-        if len(life.samples) >= MEMORY_FROM + FOLLOWED and slope > FLAT_BYTES_PER_PRESS:
-            self.findings.append(f"private bytes grow by {slope:.0f} bytes a press after the first hundred")
-        if len(life.samples) >= MEMORY_FROM + FOLLOWED and last[3] > first[3] + FLAT_FD_GROWTH:
-            self.findings.append(f"open descriptors grew from {first[3]} to {last[3]}")
-        return life, first, last
-
     def summary(self, seed):
         completed = [block.serial for press in self.presses for block in press.blocks if block.completed]
-        serials, repeats, gaps = self.check_serials()
+        findings, serials, repeats, gaps = check_serials(self.presses)
+        self.findings += findings
         model_file = self.check_model_file(completed[-1] if completed else START_COUNTER - 2)
-        lines, expected, optional, lost = self.check_record()
-        life, first, last = self.check_memory()
+        findings, lines, expected, optional, lost = check_record(self.folder.read("QuelmPair-log.csv") or b"",
+                                                                 self.presses)
+        self.findings += findings
+        findings, life, first, last = check_memory(self.memories)
+        self.findings += findings
         outcomes = Counter(press.outcome for press in self.presses)
         mb = 1024 * 1024
         print()
@@ -758,6 +679,116 @@ class Shift(Writer):
             return 1
         print("all checks passed")
         return 0
+
+
+def check_serials(presses):
+    """Completed blocks' serials: no repeats; a gap only after a kill or a counter that was not put back.
+    Returns the findings, the serials, the repeats and the gaps."""
+    findings, seen, repeats, gaps, expected, excuse = [], set(), [], [], None, None
+    for press in presses:
+        for block in press.blocks:
+            if not block.completed:
+                continue
+            serial = block.serial
+            if serial in seen:
+                repeats.append((press.number, serial))
+            elif expected is not None and serial != expected:
+                gaps.append((press.number, expected, serial, excuse))
+            seen.add(serial)
+            expected, excuse = serial + 2, None
+        if press.cut_short:
+            excuse = excuse or f"a kill at press {press.number}"
+        elif press.outcome == "failed" and press.blocks and press.counter_after != press.blocks[0].serial:
+            excuse = excuse or f"counter not put back at press {press.number}"
+    for number, serial in repeats:
+        findings.append(f"press {number}: serial {serial} was carried by an earlier completed block")
+    for number, wanted, serial, why in gaps:
+        if serial < wanted:
+            findings.append(f"press {number}: serial {serial} after {wanted - 2}: the counter went back")
+        elif why is None:
+            findings.append(f"press {number}: serial {serial} where {wanted} was next, with no kill and no counter "
+                            "left unrestored before it")
+    return findings, seen, repeats, gaps
+
+
+def check_record(data, presses):
+    """The production record's bytes: whole lines, one per attempt that reached the question, in order. Returns
+    the findings, the lines, the attempts that want one, those of them cut short, and the attempts lost."""
+    expected = [line for line in (press.expected_line() for press in presses) if line]
+    problems = []
+    if not data.startswith(b"\xef\xbb\xbf"):
+        problems.append("no UTF-8 byte-order mark at the start")
+    if data.count(b"\xef\xbb\xbf") > 1:
+        problems.append("a byte-order mark inside the file")
+    text = data.removeprefix(b"\xef\xbb\xbf").decode("utf-8", errors="replace")
+    if text and not text.endswith("\r\n"):
+        problems.append("the last line is cut short")
+    if re.search(r"(?<!\r)\n", text):
+        problems.append("a line ends without CR")
+    rows = list(csv.reader(io.StringIO(text, newline="")))
+    if not rows or rows[0][:3] != ["time", "computer", "page"]:
+        problems.append(f"the header is {rows[:1]}")
+    rows = rows[1:]
+    broken = [row for row in rows if not whole(row)]
+    if broken:
+        problems.append(f"{len(broken)} lines not whole, the first {broken[0]}")
+    times = [row[0] for row in rows if row]
+    if times != sorted(times):
+        problems.append("lines out of time order")
+    lost, unexpected = align(expected, rows)
+    if lost:
+        problems.append(f"{len(lost)} attempts have no line, the first press {lost[0]['press']} "
+                        f"({lost[0]['result']})")
+    if unexpected:
+        problems.append(f"{len(unexpected)} lines match no attempt in order, the first {unexpected[0]}")
+    findings = [f"the production record: {problem}" for problem in problems]
+    return findings, len(rows), len(expected), sum(line["optional"] for line in expected), len(lost)
+
+
+def align(expected, rows):
+    """The record's lines against the attempts, in order, with the fewest attempts lost and lines unmatched (an
+    attempt cut short by a kill may go without its line at no cost). Returns those attempts and those lines."""
+    count, width = len(expected), len(rows)
+    # cost[i][j]: what aligning expected[i:] with rows[j:] costs at best.
+    cost = [[0] * (width + 1) for _ in range(count + 1)]
+    for j in range(width + 1):
+        cost[count][j] = width - j
+    for i in range(count - 1, -1, -1):
+        skip = 0 if expected[i]["optional"] else 1
+        cost[i][width] = cost[i + 1][width] + skip
+        for j in range(width - 1, -1, -1):
+            best = min(cost[i + 1][j] + skip, cost[i][j + 1] + 1)
+            if cost[i + 1][j + 1] < best and matches(expected[i], rows[j]):
+                best = cost[i + 1][j + 1]
+            cost[i][j] = best
+    lost, unexpected, i, j = [], [], 0, 0
+    while i < count or j < width:
+        if i < count and j < width and cost[i][j] == cost[i + 1][j + 1] and matches(expected[i], rows[j]):
+            i, j = i + 1, j + 1
+        elif i < count and cost[i][j] == cost[i + 1][j] + (0 if expected[i]["optional"] else 1):
+            if not expected[i]["optional"]:
+                lost.append(expected[i])
+            i += 1
+        else:
+            unexpected.append(rows[j])
+            j += 1
+    return lost, unexpected
+
+
+def check_memory(memories):
+    """The longest program start's memory, flat after its first hundred presses when it made enough of them.
+    Returns the findings, that start, its sample at the hundredth press (None before) and its last."""
+    findings = []
+    life = max(memories, key=lambda memory: len(memory.samples))
+    first, last = life.at(MEMORY_FROM), life.samples[-1] if life.samples else None
+    if first is None:
+        return findings, life, None, last
+    slope = life.slope(1)
+    if len(life.samples) >= MEMORY_FROM + FOLLOWED and slope > FLAT_BYTES_PER_PRESS:
+        findings.append(f"private bytes grow by {slope:.0f} bytes a press after the first hundred")
+    if len(life.samples) >= MEMORY_FROM + FOLLOWED and last[3] > first[3] + FLAT_FD_GROWTH:
+        findings.append(f"open descriptors grew from {first[3]} to {last[3]}")
+    return findings, life, first, last
 
 
 def first_line(text):
