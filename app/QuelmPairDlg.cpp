@@ -224,9 +224,9 @@ void CQuelmPairDlg::close() {
 }
 
 void CQuelmPairDlg::saveCounter() {
-    // A counter that is not saved repeats serial numbers at the next start: the operator must know, once a
-    // run (a write may have told already).
-    const std::optional<std::u16string> text = services.counter.Save();
+    // Saved only when the run left it other than the file holds it (a write that failed and could not give
+    // its serial number back); the operator is told once a spell of failures.
+    const std::optional<std::u16string> text = services.counter.SaveAtClose();
     if (!text) return;
     if (const Application* application = Application::current()) application->messageBox(*text, MB_OK | MB_ICONWARNING);
 }

@@ -5,7 +5,9 @@
 #define QUELM_MESSAGE(name, chinese, english) \
     MessageTexts::Key { u## #name, &MessageTexts::name, chinese, english }
 
-const std::array<MessageTexts::Key, MessageTexts::KeyCount> MessageTexts::keys = {
+namespace {
+
+constexpr MessageTexts::Key keyTable[] = {
     QUELM_MESSAGE(
         msg_write_refused,
         u"没有写码。每次写码前，序列号计数要先存入 %1，以免同一个序列号出现在两个接收器里；这次没能存入：\n%2\n\n%3",
@@ -14,6 +16,11 @@ const std::array<MessageTexts::Key, MessageTexts::KeyCount> MessageTexts::keys =
     QUELM_MESSAGE(msg_counter_not_saved, u"序列号计数没能存入 %1：\n%2\n\n不会有重复的序列号，最多跳过一个。%3",
                   u"The serial counter could not be saved into %1:\n%2\n\nNo serial number is given out twice; at "
                   u"most one is skipped. %3"),
+    QUELM_MESSAGE(
+        msg_counter_not_read,
+        u"程序启动时没能从该文件读出序列号计数（计数在它的 RFID 元素里）。请修好文件，然后重新启动 QuelmPair。",
+        u"No serial counter was read from it when QuelmPair started (its RFID element holds the counter). "
+        u"Mend the file, then start QuelmPair again."),
     QUELM_MESSAGE(
         msg_advice_start_menu,
         u"QuelmPair 没有以管理员权限运行，不能修改它文件夹里的文件。请关闭它，从开始菜单启动 QuelmPair，再写码。",
@@ -54,8 +61,14 @@ const std::array<MessageTexts::Key, MessageTexts::KeyCount> MessageTexts::keys =
         u"QuelmPair cannot start: it could not make sure that it is the only copy running:\n%1\n\nTwo copies "
         u"would give out the same serial numbers. Restart the computer, then start QuelmPair again."),
 };
+// Every text has its key: an array left short would hold keys without a text.
+static_assert(std::size(keyTable) == MessageTexts::KeyCount);
+
+}  // namespace
 
 #undef QUELM_MESSAGE
+
+constinit const std::array<MessageTexts::Key, MessageTexts::KeyCount> MessageTexts::keys = std::to_array(keyTable);
 
 MessageTexts::MessageTexts(Language language) {
     for (const Key& key : keys) this->*key.text = language == Language::Chinese ? key.chinese : key.english;

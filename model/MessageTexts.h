@@ -25,6 +25,8 @@ public:
     std::u16string msg_write_refused;
     // %1 the file, %2 the system's reason, %3 the advice.
     std::u16string msg_counter_not_saved;
+    // In place of the reason, when no counter was read at the start.
+    std::u16string msg_counter_not_read;
     std::u16string msg_advice_start_menu, msg_advice_disk_full, msg_advice_in_use, msg_advice_read_only,
         msg_advice_no_rights, msg_advice_other;
     // %1 the record, %2 the system's reason.
@@ -42,7 +44,7 @@ public:
         const char16_t* chinese;
         const char16_t* english;
     };
-    static constexpr size_t KeyCount = 12;
+    static constexpr size_t KeyCount = 13;
     static const std::array<Key, KeyCount> keys;
 };
 

@@ -126,4 +126,8 @@ void WritePage::setWriting(bool writing) {
     UpdateWindow(actionButton.handle());
 }
 
+void WritePage::redraw() {
+    RedrawWindow(GetAncestor(handle(), GA_ROOT), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 void WritePage::Record(WriteAttempt attempt) { services.productionLog.Append(std::move(attempt), timing, handle()); }

@@ -48,6 +48,7 @@ std::string outcome(const WriteAttempt& attempt) {
     switch (attempt.outcome) {
         case WriteOutcome::Done: return "done";
         case WriteOutcome::Declined: return "declined";
+        case WriteOutcome::Refused: return "refused";
         case WriteOutcome::Failed: break;
     }
     return "failed";

@@ -15,7 +15,8 @@ struct RecordedModel {
     std::optional<uint16_t> id;  // empty when the name is in no slot
 };
 
-enum class WriteOutcome { Done, Declined, Failed };
+// Declined: the operator answered No. Refused: the program refused the write after the operator's Yes.
+enum class WriteOutcome { Done, Declined, Failed, Refused };
 
 struct LocalTime {
     uint16_t year, month, day, hour, minute, second;

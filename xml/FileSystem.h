@@ -28,4 +28,22 @@ std::u16string systemErrorText();
 // report itself, such as a file too large to read in one piece.
 void setLastErrorInvalidData();
 
+// What the calling thread's last error means to someone who has to mend it, for the file at path (a write
+// refused because the file is read-only is told apart from one the account has no right to).
+enum class FileFailure { DiskFull, InUse, ReadOnly, NoRights, Other };
+FileFailure lastFailure(const std::u16string& path);
+
+// Keeps the calling thread's last error across the clean-up after a failure, so that whoever reads the
+// failure finds its reason, not the clean-up's.
+class KeptLastError {
+public:
+    KeptLastError();
+    ~KeptLastError();
+    KeptLastError(const KeptLastError&) = delete;
+    KeptLastError& operator=(const KeptLastError&) = delete;
+
+private:
+    unsigned long code;
+};
+
 }  // namespace FileSystem

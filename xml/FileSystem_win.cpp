@@ -48,3 +48,26 @@ std::u16string FileSystem::systemErrorText() {
 }
 
 void FileSystem::setLastErrorInvalidData() { SetLastError(ERROR_INVALID_DATA); }
+
+FileSystem::FileFailure FileSystem::lastFailure(const std::u16string& path) {
+    const DWORD error = GetLastError();
+    switch (error) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return FileFailure::DiskFull;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE: return FileFailure::InUse;
+        case ERROR_WRITE_PROTECT:
+        case ERROR_FILE_READ_ONLY: return FileFailure::ReadOnly;
+        case ERROR_ACCESS_DENIED: {
+            const DWORD attributes = GetFileAttributesW(wide(path));
+            SetLastError(error);
+            const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+            return readOnly ? FileFailure::ReadOnly : FileFailure::NoRights;
+        }
+        default: return FileFailure::Other;
+    }
+}
+
+FileSystem::KeptLastError::KeptLastError() : code(GetLastError()) {}
+FileSystem::KeptLastError::~KeptLastError() { SetLastError(static_cast<DWORD>(code)); }

@@ -239,7 +239,7 @@ def single_write(w):
     face = w.face(SUCCEEDED)
     # The counter reached the file before the face, while the program runs.
     check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
-    check_record(w.folder, attempts + 1, "2.4G", "Q310", "0310", before, "1BCF:05C2", "done")
+    check_record(w.folder, attempts + 1, "2.4G", "Q310", "0x0310", before, "1BCF:05C2", "done")
     w.close_face(face)
     w.check_block(["--id", "0310", "--pair", "new"], before)
     check(window.process.poll() is None, "the program ended")
@@ -261,7 +261,7 @@ def group_write(w):
     w.answer("提示")
     face = w.face(SUCCEEDED)
     check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
-    check_record(w.folder, attempts + 1, "T6", "Q310 + Q520", "0310 + 0520", before, "1BCF:05C2", "done")
+    check_record(w.folder, attempts + 1, "T6", "Q310 + Q520", "0x0310 + 0x0520", before, "1BCF:05C2", "done")
     w.close_face(face)
     w.check_block(["--group", "0310,0520"], before)
     check(w.selected_rows() == {ROW["Q310"], ROW["Q520"]}, "the selection did not stay after the write")
@@ -344,7 +344,7 @@ def answered_no(page):
         w.press()
         w.answer("提示", "n")
         w.no_face(page)
-        names, ids = ("Q310", "0310") if page == 0 else ("Q310 + Q520", "0310 + 0520")
+        names, ids = ("Q310", "0x0310") if page == 0 else ("Q310 + Q520", "0x0310 + 0x0520")
         check_record(w.folder, attempts + 1, "2.4G" if page == 0 else "T6", names, ids, before, "1BCF:05C2",
                      "declined")
         check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"the driver saw {w.driver_log()}")
@@ -365,9 +365,9 @@ def register_never_verifies(page):
         check(w.h.screen.windows(pid=w.window.process.pid, name="警告") == [box], "more than one Error box")
         w.answer("警告")
         face = w.face(WRITE_FAILED)
-        names, ids = ("Q310", "0310") if page == 0 else ("Q310 + Q520", "0310 + 0520")
+        names, ids = ("Q310", "0x0310") if page == 0 else ("Q310 + Q520", "0x0310 + 0x0520")
         check_record(w.folder, attempts + 1, "2.4G" if page == 0 else "T6", names, ids, before, "1BCF:05C2", "failed",
-                     "31")
+                     "0x1F")
         w.close_face(face)
         check(file_counter(w.folder) == before, "the counter moved after a failed block")
     return case
@@ -423,24 +423,34 @@ def kill_after_write(w):
 
 
 def read_only_model_file(w):
+    """A serial number is saved before it is written: while the model file cannot be saved every press is
+    refused after the question, with a message, before any register and without a face, and recorded; the
+    first press after the file is mended writes, with the serial the refused ones would have had."""
     folder = w.h.folder(model=False)
     folder.put("QuelmPair.xml", model_text())
-    os.chmod(os.path.join(folder.path, "QuelmPair.xml"), 0o444)
+    model_file = os.path.join(folder.path, "QuelmPair.xml")
+    os.chmod(model_file, 0o444)
     w.open([RECEIVER_05C2], 0, folder=folder)
-    for round in range(2):
+    w.select(["Q310"])
+    for attempt in (1, 2):
         w.h.simctl("reset")
-        w.select(["Q310"])
         w.press()
         w.answer("提示")
-        if round == 0:
-            w.answer("QuelmPair")  # told once, with the file's path
-        w.close_face(w.face(SUCCEEDED))
-        check(not w.h.screen.windows(pid=w.window.process.pid, name="QuelmPair"), "told more than once")
-    w.check_block(["--id", "0310", "--pair", "new"], START_COUNTER + 2)
+        w.answer("QuelmPair")  # refused: why, and what to do
+        wait_for("the write button to come up again", lambda: not w.others(), timeout=20)
+        check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"a refused write reached the receiver: "
+              f"{w.driver_log()}")
+        check_record(folder, attempt, "2.4G", "Q310", "0x0310", START_COUNTER, "1BCF:05C2", "refused")
     check(folder.read("QuelmPair.xml").decode("utf-8") == model_text(), "the read-only model file changed")
-    w.window.click((433 + 26, 14))  # the close button: nothing more to tell
-    w.window.wait_exit("the program to end at its close button")
-    check(folder.read("QuelmPair.xml").decode("utf-8") == model_text(), "the read-only model file changed")
+
+    os.chmod(model_file, 0o644)
+    w.h.simctl("reset")
+    w.press()
+    w.answer("提示")
+    w.close_face(w.face(SUCCEEDED))
+    w.check_block(["--id", "0310", "--pair", "new"], START_COUNTER)
+    check(file_counter(folder) == START_COUNTER + 2, f"the file holds {file_counter(folder)} after the write")
+    check_record(folder, 3, "2.4G", "Q310", "0x0310", START_COUNTER, "1BCF:05C2", "done")
 
 
 def full_disk(w):
@@ -474,11 +484,12 @@ def full_disk(w):
         w.select(["Q310"])
         w.press()
         w.answer("提示")
-        w.answer("QuelmPair")  # the counter could not be saved: told once
-        w.answer("Warning")  # nor the production record: told once, and production goes on
-        w.close_face(w.face(SUCCEEDED))
+        w.answer("QuelmPair")  # the counter could not be saved: the write is refused
+        w.answer("QuelmPair")  # nor the production record: its line is kept, and production goes on
+        wait_for("the write button to come up again", lambda: not w.others(), timeout=20)
         check(folder.read("QuelmPair.xml").decode("utf-8") == model_text(), "the model file changed on a full disk")
-        w.check_block(["--id", "0310", "--pair", "new"], START_COUNTER)
+        check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"a refused write reached the receiver: "
+              f"{w.driver_log()}")
     finally:
         w.stop()
         subprocess.run(["umount", mount], capture_output=True)

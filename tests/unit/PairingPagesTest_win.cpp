@@ -143,7 +143,8 @@ public:
     DriverChannel channel{driverIo, pacer, prompts};
     ProductionLog productionLog{u""};
     // Pairing saves no counter.
-    CounterStore counter{u"", models};
+    MessageTexts messages;
+    CounterStore counter{u"", models, messages, {true, true}};
     PageServices services{texts,  models, receivers, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr),
                           counter};
     Host host;

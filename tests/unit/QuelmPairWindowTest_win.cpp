@@ -133,7 +133,8 @@ protected:
     RecordingPrompts prompts;
     DriverChannel channel{driverIo, pacer, prompts};
     ProductionLog productionLog{u""};
-    CounterStore counter{folder.file(u"QuelmPair.xml"), models};
+    MessageTexts messages;
+    CounterStore counter{folder.file(u"QuelmPair.xml"), models, messages, {true, true}};
     PageServices services{
         texts, models, hidInterfaces, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr), counter};
 };
