@@ -412,10 +412,7 @@ def case_missing_model_file(h):
     window = h.main_window(process)
     check(not h.screen.windows(pid=process.pid, name="QuelmPair"), "a second message followed the first")
     window.click(centre(CLOSE_RECT))
-    # The counter has no file to go to, and the operator is told so.
-    message = wait_for("the message that the counter was not saved",
-                       lambda: h.screen.windows(pid=process.pid, name="QuelmPair"))
-    h.screen.keys(message[0], "Return")
+    # No counter came from a file, and none is written: the close has nothing to save and nothing to tell.
     window.wait_exit("the program to end after the close button")
     check(not folder.exists("QuelmPair.xml"), "a model file was made at the close")
 

@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 from quelm_gui import Display, Failure, Screen, Skin, Wine, differing_pixels, run_cases, wait_for  # noqa: F401
-from test_window import PAGE_TOP, TAB_RECTS, Harness, Window, centre, check
+from test_window import PAGE_TOP, TAB_RECTS, WRITE_BUTTON, Harness, Window, centre, check
 
 # Rows in list order; the single write page opens with the last selected.
 MODELS = [
@@ -160,19 +160,20 @@ class Writer:
         wait_for(f"the message box {caption!r} to close",
                  lambda: box not in self.h.screen.windows(pid=self.window.process.pid, name=caption))
 
-    def face(self, number):
-        """Waits for the face, checks its picture, and closes it."""
-        screen = self.h.screen
+    def face_window(self):
+        """The face on the screen, or None."""
+        for window in self.h.screen.windows(pid=self.window.process.pid):
+            try:
+                if self.h.screen.geometry(window)[2:] == FACE_SIZE:
+                    return window
+            except Failure:
+                pass
+        return None
 
-        def shown():
-            for window in screen.windows(pid=self.window.process.pid):
-                try:
-                    if screen.geometry(window)[2:] == FACE_SIZE:
-                        return window
-                except Failure:
-                    pass
-            return None
-        face = wait_for(f"face {number}", shown)
+    def face(self, number):
+        """Waits for the face and checks its picture."""
+        screen = self.h.screen
+        face = wait_for(f"face {number}", self.face_window)
         x, y = screen.geometry(face)[:2]
         expected = self.h.skin.crop(number, 0, 0, *FACE_SIZE)
         last = []
@@ -394,12 +395,41 @@ def group_holding_2600(w):
     w.open([RECEIVER_05C2], 1)
     before = file_counter(w.folder)
     w.select(["Q310", "C2600"])
+    attempts = len(records(w.folder))
     w.press()
     w.answer("提示")  # the question first
     w.answer("提示")  # then the refusal
     w.no_face(1)
     check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"the driver saw {w.driver_log()}")
     check(file_counter(w.folder) == before, "the counter moved")
+    check_record(w.folder, attempts + 1, "T6", "Q310 + C2600", "0x0310 + 0x2600", before, "1BCF:05C2", "refused")
+
+
+def repaint_after_question(w):
+    """The window is painted again as soon as the question is answered: its box does not stay over the page
+    while the block is written (the protocol's waits keep the thread from painting)."""
+    w.open([RECEIVER_05C2], 0)
+    w.select(["Q310"])
+    w.window.rest_mouse()
+    before = w.window.capture()
+    # The button shows its writing face meanwhile: it is left out.
+    button_place = (WRITE_BUTTON[0], WRITE_BUTTON[1])
+
+    def differing():
+        image = w.window.capture()
+        image.paste(before.crop(WRITE_BUTTON), button_place)
+        return differing_pixels(image, before)
+    w.press()
+    w.box("提示")
+    wait_for("the question over the window", differing, timeout=20)
+    w.answer("提示")
+
+    def painted_again():
+        if w.face_window():
+            raise Failure("the face came before the page was painted again over the question")
+        return differing() == 0
+    wait_for("the page painted again over the question", painted_again, timeout=20)
+    w.close_face(w.face(SUCCEEDED))
 
 
 def kill_after_write(w):
@@ -516,6 +546,7 @@ CASES = [
     single_work_mode_not_allowed,
     group_04fc_receiver,
     single_opens_with_last_model,
+    repaint_after_question,
     kill_after_write,
     read_only_model_file,
     full_disk,
