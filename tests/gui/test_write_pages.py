@@ -239,7 +239,7 @@ def single_write(w):
     face = w.face(SUCCEEDED)
     # The counter reached the file before the face, while the program runs.
     check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
-    check_record(w.folder, attempts + 1, "2.4G", "Q310", "0310", before, "1BCF:05C2", "done")
+    check_record(w.folder, attempts + 1, "2.4G", "Q310", "0x0310", before, "1BCF:05C2", "done")
     w.close_face(face)
     w.check_block(["--id", "0310", "--pair", "new"], before)
     check(window.process.poll() is None, "the program ended")
@@ -261,7 +261,7 @@ def group_write(w):
     w.answer("提示")
     face = w.face(SUCCEEDED)
     check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
-    check_record(w.folder, attempts + 1, "T6", "Q310 + Q520", "0310 + 0520", before, "1BCF:05C2", "done")
+    check_record(w.folder, attempts + 1, "T6", "Q310 + Q520", "0x0310 + 0x0520", before, "1BCF:05C2", "done")
     w.close_face(face)
     w.check_block(["--group", "0310,0520"], before)
     check(w.selected_rows() == {ROW["Q310"], ROW["Q520"]}, "the selection did not stay after the write")
@@ -344,7 +344,7 @@ def answered_no(page):
         w.press()
         w.answer("提示", "n")
         w.no_face(page)
-        names, ids = ("Q310", "0310") if page == 0 else ("Q310 + Q520", "0310 + 0520")
+        names, ids = ("Q310", "0x0310") if page == 0 else ("Q310 + Q520", "0x0310 + 0x0520")
         check_record(w.folder, attempts + 1, "2.4G" if page == 0 else "T6", names, ids, before, "1BCF:05C2",
                      "declined")
         check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"the driver saw {w.driver_log()}")
@@ -365,9 +365,9 @@ def register_never_verifies(page):
         check(w.h.screen.windows(pid=w.window.process.pid, name="警告") == [box], "more than one Error box")
         w.answer("警告")
         face = w.face(WRITE_FAILED)
-        names, ids = ("Q310", "0310") if page == 0 else ("Q310 + Q520", "0310 + 0520")
+        names, ids = ("Q310", "0x0310") if page == 0 else ("Q310 + Q520", "0x0310 + 0x0520")
         check_record(w.folder, attempts + 1, "2.4G" if page == 0 else "T6", names, ids, before, "1BCF:05C2", "failed",
-                     "31")
+                     "0x1F")
         w.close_face(face)
         check(file_counter(w.folder) == before, "the counter moved after a failed block")
     return case

@@ -79,7 +79,7 @@ TEST_F(ProductionLogFile, ANewFileGetsTheMarkTheHeaderAndTheLine) {
     EXPECT_GE(time, before);
     EXPECT_LE(time, after);
     EXPECT_EQ(line, stamped(attemptFor(u"M310", 17), line));
-    EXPECT_NE(line.find("," + thisComputer() + ",2.4G,M310,0310,17,"), std::string::npos) << line;
+    EXPECT_NE(line.find("," + thisComputer() + ",2.4G,M310,0x0310,17,"), std::string::npos) << line;
     EXPECT_TRUE(prompts.events.empty());
 }
 
