@@ -28,6 +28,7 @@ bool CQuelmPairApp::start() {
     // Its messages come before any window exists.
     LoadModelTable(files.modelTable, models, prompts);
     texts.LoadTextTable(files.texts);
+    messageTexts.Load(texts);
 
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, instanceMutexName);
     const DWORD mutexError = GetLastError();
@@ -39,7 +40,9 @@ bool CQuelmPairApp::start() {
         return false;
     }
 
-    productionLog.emplace(files.productionLog);
+    productionLog.emplace(files.productionLog, messageTexts);
+    // What the last run could not write goes in before anything of this run.
+    productionLog->Start(prompts, nullptr);
     counter.emplace(files.modelTable, models);
     PageServices services{
         texts, models, hidInterfaces, channel, pacer, prompts, *productionLog, GetModuleHandleW(nullptr), *counter};
@@ -49,6 +52,8 @@ bool CQuelmPairApp::start() {
         window.runModal();
         setMainWindow(nullptr);
     }
+    // The lines still kept wait in the side file for the next start.
+    productionLog->Close(prompts, nullptr);
     return false;
 }
 

@@ -141,7 +141,8 @@ public:
     WatchingPacer pacer{transcript};
     RecordingPrompts prompts;
     DriverChannel channel{driverIo, pacer, prompts};
-    ProductionLog productionLog{u""};
+    MessageTexts messageTexts;
+    ProductionLog productionLog{u"", messageTexts};
     // Pairing saves no counter.
     CounterStore counter{u"", models};
     PageServices services{texts,  models, receivers, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr),

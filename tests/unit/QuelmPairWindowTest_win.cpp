@@ -132,7 +132,8 @@ protected:
     CountingPacer pacer;
     RecordingPrompts prompts;
     DriverChannel channel{driverIo, pacer, prompts};
-    ProductionLog productionLog{u""};
+    MessageTexts messageTexts;
+    ProductionLog productionLog{u"", messageTexts};
     CounterStore counter{folder.file(u"QuelmPair.xml"), models};
     PageServices services{
         texts, models, hidInterfaces, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr), counter};
