@@ -67,7 +67,9 @@ bool CQuelmPairApp::start() {
         return false;
     }
 
-    productionLog.emplace(files.productionLog);
+    productionLog.emplace(files.productionLog, messages);
+    // What the last run could not write goes in before anything of this run.
+    productionLog->Start(prompts, nullptr);
     counter.emplace(files.modelTable, models, messages, CounterStore::Setting{counterFromFile, runsElevated()});
     PageServices services{
         texts, models, hidInterfaces, channel, pacer, prompts, *productionLog, GetModuleHandleW(nullptr), *counter};
@@ -77,6 +79,8 @@ bool CQuelmPairApp::start() {
         window.runModal();
         setMainWindow(nullptr);
     }
+    // The lines still kept wait in the side file for the next start.
+    productionLog->Close(prompts, nullptr);
     return false;
 }
 

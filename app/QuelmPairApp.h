@@ -37,6 +37,7 @@ private:
     // Constructed before the application's own state, destroyed after it: the texts' document, the model
     // list, then the texts.
     TextTable texts;
+    // The program's own messages, in the language of language.xml.
     MessageTexts messages;
     ModelTable models;
     SetupApiHidInterfaces hidInterfaces;

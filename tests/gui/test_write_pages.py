@@ -55,12 +55,13 @@ def model_text(counter=START_COUNTER):
     return f'<?xml version="1.0" encoding="UTF-8"?>\n<QuelmPair>\n{rows}  <RFID>{counter}</RFID>\n</QuelmPair>\n'
 
 
-def records(folder):
-    """The production record's rows after its header; the file must start with UTF-8's byte-order mark."""
-    data = folder.read("QuelmPair-log.csv")
+def records(folder, name="QuelmPair-log.csv"):
+    """The production record's rows after its header (or its side file's); the file must start with UTF-8's
+    byte-order mark."""
+    data = folder.read(name)
     if data is None:
         return []
-    check(data.startswith(b"\xef\xbb\xbf"), "the production record has no UTF-8 byte-order mark")
+    check(data.startswith(b"\xef\xbb\xbf"), f"{name} has no UTF-8 byte-order mark")
     rows = list(csv.reader(io.StringIO(data[3:].decode("utf-8"), newline="")))
     check(rows and rows[0][:3] == ["time", "computer", "page"], f"the record's header is {rows[:1]}")
     return rows[1:]
@@ -483,6 +484,32 @@ def read_only_model_file(w):
     check_record(folder, 3, "2.4G", "Q310", "0x0310", START_COUNTER, "1BCF:05C2", "done")
 
 
+def record_kept_across_runs(w):
+    """A record that cannot be written keeps its line; the close puts it into the side file, and the next start
+    into the record."""
+    folder = w.h.folder(model=False)
+    folder.put("QuelmPair.xml", model_text())
+    blocker = os.path.join(folder.path, "QuelmPair-log.csv")
+    os.mkdir(blocker)  # a folder in the record's place: every write of it is refused
+    w.open([RECEIVER_05C2], 0, folder=folder)
+    before = file_counter(folder)
+    w.select(["Q310"])
+    w.press()
+    w.answer("提示")
+    w.answer("QuelmPair")  # the record cannot be written: told, the line kept
+    w.close_face(w.face(SUCCEEDED))
+    w.window.click((433 + 26, 14))  # the close button
+    w.window.wait_exit("the program to end at its close button")
+    kept = records(folder, "QuelmPair-log.pending.csv")
+    check(len(kept) == 1 and kept[0][2:5] == ["2.4G", "Q310", "0x0310"] and kept[0][9] == "done",
+          f"the side file holds {kept}")
+    os.rmdir(blocker)
+    folder, w.folder = w.folder, None
+    w.open([RECEIVER_05C2], 0, folder=folder)
+    check(not folder.exists("QuelmPair-log.pending.csv"), "the side file is still there after the start")
+    check(records(folder) == kept, f"the record holds {records(folder)}, not the kept line {kept}")
+
+
 def full_disk(w):
     mount = tempfile.mkdtemp(prefix="quelm-full-")
     program_size = os.path.getsize(w.h.options.program)
@@ -549,6 +576,7 @@ CASES = [
     repaint_after_question,
     kill_after_write,
     read_only_model_file,
+    record_kept_across_runs,
     full_disk,
 ]
 

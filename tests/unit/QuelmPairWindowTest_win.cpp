@@ -132,8 +132,8 @@ protected:
     CountingPacer pacer;
     RecordingPrompts prompts;
     DriverChannel channel{driverIo, pacer, prompts};
-    ProductionLog productionLog{u""};
     MessageTexts messages;
+    ProductionLog productionLog{u"", messages};
     CounterStore counter{folder.file(u"QuelmPair.xml"), models, messages, {true, true}};
     PageServices services{
         texts, models, hidInterfaces, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr), counter};
