@@ -149,7 +149,7 @@ int CQuelmPairDlg::shownPage() const {
 bool CQuelmPairDlg::onCommand(WPARAM wParam, LPARAM lParam) {
     // Every button has identifier 0: the sender is told by its window.
     const HWND sender = reinterpret_cast<HWND>(lParam);
-    if (sender && HIWORD(wParam) == BN_CLICKED) {
+    if (sender && CBitmapBtn::IsPress(HIWORD(wParam))) {
         if (sender == closeButton.handle()) {
             // Posted: the close runs after this click's handling has returned.
             PostMessageW(handle(), WM_CLOSE, 0, 0);

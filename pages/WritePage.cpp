@@ -92,7 +92,7 @@ std::u16string WritePage::entryText(int index) const {
 
 bool WritePage::onCommand(WPARAM wParam, LPARAM lParam) {
     // Every button has identifier 0: the sender is told by its window.
-    if (lParam && reinterpret_cast<HWND>(lParam) == actionButton.handle() && HIWORD(wParam) == BN_CLICKED)
+    if (lParam && reinterpret_cast<HWND>(lParam) == actionButton.handle() && CBitmapBtn::IsPress(HIWORD(wParam)))
         onActionPressed();
     return SkinPage::onCommand(wParam, lParam);
 }

@@ -17,8 +17,9 @@ FILE* openFile(const std::u16string& path, bool forWriting);
 // Flushes the stream's buffers and the system's to the disk.
 bool flushToDisk(FILE* file);
 // Replaces target by source in one step (the target may exist), source taking target's mode
-// (natively) or attributes (Windows) first; false leaves both as they were. A read-only target is
-// refused with "access denied" by this function itself, since the system lets root replace it.
+// (natively) or attributes and access list (Windows) first; false leaves both as they were. A
+// read-only target is refused with "access denied" by this function itself, since the system lets
+// root replace it; so is a target whose access list cannot be copied, with the system's reason.
 bool replaceFile(const std::u16string& source, const std::u16string& target);
 void removeFile(const std::u16string& path);
 // The system's message for the calling thread's last error, cut at its first line break;

@@ -146,6 +146,10 @@ class Screen:
     def click(self, x, y):
         self.xdotool("mousemove", "--sync", x, y, "click", 1)
 
+    def double_click(self, x, y):
+        # Well inside the system's double-click time (500 ms), at one point.
+        self.xdotool("mousemove", "--sync", x, y, "click", "--repeat", 2, "--delay", 80, 1)
+
     def drag(self, x, y, dx, dy, steps=8):
         self.xdotool("mousemove", "--sync", x, y, "mousedown", 1)
         for k in range(1, steps + 1):

@@ -155,6 +155,10 @@ class Window:
         x, y = self.origin()
         self.screen.click(x + at[0], y + at[1])
 
+    def double_click(self, at):
+        x, y = self.origin()
+        self.screen.double_click(x + at[0], y + at[1])
+
     def rest_mouse(self):
         # On the page, away from every button, so that no button shows its hover face.
         x, y = self.origin()
@@ -243,6 +247,27 @@ def case_tabs(h):
     window.rest_mouse()
     # The help tab keeps its normal face, and the page shown keeps its tab.
     window.wait_showing(2, receiver=True, what="the help tab back to its normal face, page 2 still shown")
+
+
+def case_help_tab_double_click(h):
+    # The second click of a double-click is a press too: the help file opens twice. The shell runs the host's
+    # mktemp (Wine starts Unix programs as well), which makes a file of its own for each opening however close
+    # together they come.
+    h.wine.run("reg", "add", r"HKCR\.chm", "/ve", "/d", "QuelmTestHelp", "/f")
+    folder = h.folder(help_file=True)
+    h.wine.run("reg", "add", r"HKCR\QuelmTestHelp\shell\open\command", "/ve", "/d",
+               f"Z:\\usr\\bin\\mktemp -p {folder.path} opened.XXXXXX", "/f")
+    window = h.main_window(h.start(folder))
+
+    def openings():
+        return [name for name in os.listdir(folder.path) if name.startswith("opened.")]
+    window.double_click(centre(TAB_RECTS[HELP_TAB]))
+    wait_for("the shell to open help.chm twice", lambda: len(openings()) >= 2)
+    # Clicks are handled in order: once a later tab click shows, the double-click has been handled whole.
+    window.click(centre(TAB_RECTS[3]))
+    window.rest_mouse()
+    window.wait_showing(3, receiver=False, what="a tab click after the double-click on the help tab")
+    check(len(openings()) == 2, f"a double-click on the help tab opened the help file {len(openings())} times")
 
 
 def case_keys_leave_window_open(h):
@@ -506,6 +531,7 @@ def case_message_face_closes(h):
 CASES = [
     case_start_state,
     case_tabs,
+    case_help_tab_double_click,
     case_keys_leave_window_open,
     case_dragging,
     case_second_start,

@@ -151,6 +151,10 @@ class Writer:
         self.window.click(BUTTON)
         self.h.screen.xdotool("mousemove", "--sync", 2, 2)  # off every button of the faces
 
+    def double_click(self):
+        self.window.double_click(BUTTON)
+        self.h.screen.xdotool("mousemove", "--sync", 2, 2)
+
     def box(self, caption):
         return wait_for(f"the message box {caption!r}",
                         lambda: self.h.screen.windows(pid=self.window.process.pid, name=caption))[0]
@@ -267,6 +271,26 @@ def group_write(w):
     w.close_face(face)
     w.check_block(["--group", "0310,0520"], before)
     check(w.selected_rows() == {ROW["Q310"], ROW["Q520"]}, "the selection did not stay after the write")
+
+
+def double_click_writes_once(page):
+    """The second click of a double-click is a press that comes while the first one's write runs: refused, so
+    one question, one block, one counter step and one line in the record."""
+    def case(w):
+        w.open([RECEIVER_05C2], page)
+        before = file_counter(w.folder)
+        names = ["Q310"] if page == 0 else ["Q310", "Q520"]
+        w.select(names)
+        attempts = len(records(w.folder))
+        w.double_click()
+        w.answer("提示")
+        w.close_face(w.face(SUCCEEDED))
+        # A second write would ask again, and its question would keep the window from taking a tab click.
+        w.no_face(page)
+        check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
+        check(len(records(w.folder)) == attempts + 1, f"{len(records(w.folder)) - attempts} attempts recorded")
+        w.check_block(["--id", "0310", "--pair", "new"] if page == 0 else ["--group", "0310,0520"], before)
+    return case
 
 
 def no_receiver(page):
@@ -556,6 +580,8 @@ def full_disk(w):
 CASES = [
     single_write,
     group_write,
+    ("single_double_click_writes_once", double_click_writes_once(0)),
+    ("group_double_click_writes_once", double_click_writes_once(1)),
     ("single_" + "no_receiver", no_receiver(0)),
     ("group_" + "no_receiver", no_receiver(1)),
     ("single_driver_missing", driver_missing(0)),
