@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/Handles.h"
+#include "platform/win32/SystemErrorText.h"
 #include "platform/win32/WideText.h"
 #include "text/Ascii.h"
 
@@ -26,17 +27,6 @@ std::u16string computerName() {
     DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
     if (!GetComputerNameW(name, &length)) return u"";
     return fromWide(name).substr(0, length);
-}
-
-// The system's text for the error, and its number, which names it where the text does not.
-std::u16string systemReason(DWORD error) {
-    wchar_t buffer[512];
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                        buffer, 512, nullptr);
-    std::u16string text = fromWide(buffer).substr(0, length);
-    text.erase(text.find_last_not_of(u" \r\n.") + 1);
-    if (!text.empty()) text += u" ";
-    return text + u"(error " + decimalText(error) + u")";
 }
 
 bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -79,9 +69,9 @@ RecordFileResult RecordFilesOnDisk::append(RecordFile file, std::span<const std:
     const UniqueHandle handle(CreateFileW(wide(path(file)),
                                           FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE,
                                           FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle) return {0, systemReason(GetLastError())};
+    if (!handle) return {0, SystemErrorText(GetLastError())};
     std::string text;
-    if (const DWORD error = linePrefix(handle.get(), text)) return {0, systemReason(error)};
+    if (const DWORD error = linePrefix(handle.get(), text)) return {0, SystemErrorText(error)};
     // Where each line ends in the text: one write for them all, one flush.
     std::vector<size_t> lineEnds;
     for (const std::string& line : lines) {
@@ -90,7 +80,7 @@ RecordFileResult RecordFilesOnDisk::append(RecordFile file, std::span<const std:
     }
     const LARGE_INTEGER none{};
     LARGE_INTEGER end{};
-    if (!SetFilePointerEx(handle.get(), none, &end, FILE_END)) return {0, systemReason(GetLastError())};
+    if (!SetFilePointerEx(handle.get(), none, &end, FILE_END)) return {0, SystemErrorText(GetLastError())};
     DWORD written = 0;
     const bool wrote = WriteFile(handle.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     const DWORD error = wrote ? ERROR_DISK_FULL : GetLastError();
@@ -103,7 +93,7 @@ RecordFileResult RecordFilesOnDisk::append(RecordFile file, std::span<const std:
         if (whole > 0) cut.QuadPart += static_cast<LONGLONG>(lineEnds[whole - 1]);
         if (SetFilePointerEx(handle.get(), cut, nullptr, FILE_BEGIN)) SetEndOfFile(handle.get());
         FlushFileBuffers(handle.get());
-        return {whole, systemReason(error)};
+        return {whole, SystemErrorText(error)};
     }
     // A failed flush leaves the lines with the system, which writes them when it can: they count as written,
     // since writing them again would put them into the file twice.
@@ -118,20 +108,20 @@ std::u16string RecordFilesOnDisk::readEnd(RecordFile file, size_t count, std::st
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
         const DWORD error = GetLastError();
-        return missing(error) ? std::u16string() : systemReason(error);
+        return missing(error) ? std::u16string() : SystemErrorText(error);
     }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle.get(), &size)) return systemReason(GetLastError());
+    if (!GetFileSizeEx(handle.get(), &size)) return SystemErrorText(GetLastError());
     const auto fileSize = static_cast<unsigned long long>(size.QuadPart);
     LARGE_INTEGER start{};
     start.QuadPart = fileSize > count ? static_cast<LONGLONG>(fileSize - count) : 0;
-    if (!SetFilePointerEx(handle.get(), start, nullptr, FILE_BEGIN)) return systemReason(GetLastError());
+    if (!SetFilePointerEx(handle.get(), start, nullptr, FILE_BEGIN)) return SystemErrorText(GetLastError());
     bytes.resize(static_cast<size_t>(fileSize - static_cast<unsigned long long>(start.QuadPart)));
     size_t done = 0;
     while (done < bytes.size()) {
         const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
         DWORD read = 0;
-        if (!ReadFile(handle.get(), bytes.data() + done, want, &read, nullptr)) return systemReason(GetLastError());
+        if (!ReadFile(handle.get(), bytes.data() + done, want, &read, nullptr)) return SystemErrorText(GetLastError());
         if (read == 0) break;
         done += read;
     }
@@ -142,7 +132,7 @@ std::u16string RecordFilesOnDisk::readEnd(RecordFile file, size_t count, std::st
 std::u16string RecordFilesOnDisk::remove(RecordFile file) {
     if (DeleteFileW(wide(path(file)))) return {};
     const DWORD error = GetLastError();
-    return missing(error) ? std::u16string() : systemReason(error);
+    return missing(error) ? std::u16string() : SystemErrorText(error);
 }
 
 ProductionLog::ProductionLog(std::u16string path, const MessageTexts& texts)

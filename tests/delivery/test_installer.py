@@ -252,15 +252,7 @@ def case_run_from_the_shortcut(h):
     h.prefix.simctl("plug", *RECEIVER)
     h.processes.append(h.prefix.start(h.shortcut_target))
 
-    def window():
-        for candidate in h.screen.windows():
-            try:
-                if h.screen.geometry(candidate)[2:] == WINDOW_SIZE:
-                    return candidate
-            except Failure:
-                pass
-        return None
-    main = wait_for("the QuelmPair window", window, timeout=120)
+    main = wait_for("the QuelmPair window", lambda: h.screen.window_sized(WINDOW_SIZE), timeout=120)
 
     # An install while it runs would replace files in use: refused, nothing changed.
     before = {name: h.installed.read(name) for name in h.installed.files()}
@@ -276,15 +268,8 @@ def case_run_from_the_shortcut(h):
     question = wait_for("the question before the write", lambda: h.screen.windows(name="提示"), timeout=60)
     h.screen.keys(question[0], "Return")
 
-    def face():
-        for candidate in h.screen.windows():
-            try:
-                if h.screen.geometry(candidate)[2:] == FACE_SIZE:
-                    return candidate
-            except Failure:
-                pass
-        return None
-    h.screen.keys(wait_for("the face after the write", face, timeout=60), "Return")
+    face = wait_for("the face after the write", lambda: h.screen.window_sized(FACE_SIZE), timeout=60)
+    h.screen.keys(face, "Return")
     check(b"<RFID>4466</RFID>" in h.installed.read("Amber24/QuelmPair.xml"),
           "the write's counter is not in the installed model table")
     record = h.installed.read("Amber24/QuelmPair-log.csv")

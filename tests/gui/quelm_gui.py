@@ -143,6 +143,16 @@ class Screen:
     def name(self, window):
         return self.xdotool("getwindowname", window).rstrip("\n")
 
+    def window_sized(self, size, pid=None):
+        """The first visible top-level window of this size (of a process, when given), or None."""
+        for window in self.windows(pid=pid):
+            try:
+                if self.geometry(window)[2:] == tuple(size):
+                    return window
+            except Failure:
+                pass  # a window that went meanwhile
+        return None
+
     def click(self, x, y):
         self.xdotool("mousemove", "--sync", x, y, "click", 1)
 

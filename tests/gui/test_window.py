@@ -123,13 +123,7 @@ class Harness:
         def found():
             if process.poll() is not None:
                 raise Failure(f"the program ended (exit {process.returncode}) before its window showed")
-            for window in self.screen.windows(pid=process.pid):
-                try:
-                    if self.screen.geometry(window)[2:] == WINDOW_SIZE:
-                        return window
-                except Failure:
-                    pass  # a window that went meanwhile (a message box closing)
-            return None
+            return self.screen.window_sized(WINDOW_SIZE, pid=process.pid)
         return Window(self, process, wait_for("the main window", found))
 
     def cleanup(self):
@@ -476,13 +470,7 @@ class Face:
         def shown():
             if self.process.poll() is not None:
                 raise Failure(f"faceshow ended (exit {self.process.returncode}) before its box showed")
-            for window in h.screen.windows(pid=self.process.pid):
-                try:
-                    if h.screen.geometry(window)[2:] == FACE_SIZE:
-                        return window
-                except Failure:
-                    pass
-            return None
+            return h.screen.window_sized(FACE_SIZE, pid=self.process.pid)
         self.window = wait_for("the message box", shown)
 
     def origin(self):

@@ -167,13 +167,7 @@ class Writer:
 
     def face_window(self):
         """The face on the screen, or None."""
-        for window in self.h.screen.windows(pid=self.window.process.pid):
-            try:
-                if self.h.screen.geometry(window)[2:] == FACE_SIZE:
-                    return window
-            except Failure:
-                pass
-        return None
+        return self.h.screen.window_sized(FACE_SIZE, pid=self.window.process.pid)
 
     def face(self, number):
         """Waits for the face and checks its picture."""
