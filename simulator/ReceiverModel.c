@@ -124,6 +124,18 @@ static QmStatus readLog(const QmReceiver* receiver, uint32_t first, uint8_t* out
     return QM_STATUS_OK;
 }
 
+/* The requests that came after a read stay, moved to the front. */
+static QmStatus forgetLog(QmReceiver* receiver, int32_t entries, int32_t dropped) {
+    uint32_t i;
+    if (entries < 0 || (uint32_t)entries > receiver->logLength || dropped < 0 ||
+        (uint32_t)dropped > receiver->logDropped)
+        return QM_STATUS_INVALID_PARAMETER;
+    for (i = (uint32_t)entries; i < receiver->logLength; ++i) receiver->log[i - (uint32_t)entries] = receiver->log[i];
+    receiver->logLength -= (uint32_t)entries;
+    receiver->logDropped -= (uint32_t)dropped;
+    return QM_STATUS_OK;
+}
+
 static QmStatus readRegisters(const QmReceiver* receiver, uint8_t* output, uint32_t outputLength, uint32_t* returned) {
     QmRegisterFile* file = (QmRegisterFile*)output;
     int i;
@@ -165,6 +177,7 @@ QmStatus QmReceiver_Control(QmReceiver* receiver, const uint8_t* input, uint32_t
             if (request.first < 0) return QM_STATUS_INVALID_PARAMETER;
             return readLog(receiver, (uint32_t)request.first, output, outputLength, returned);
         case QM_CONTROL_READ_REGISTERS: return readRegisters(receiver, output, outputLength, returned);
+        case QM_CONTROL_FORGET_LOG: return forgetLog(receiver, request.first, request.second);
         default: return QM_STATUS_INVALID_PARAMETER;
     }
 }

@@ -96,11 +96,15 @@ QmStatus QmReceiver_Handle(QmReceiver* receiver, uint32_t code, const uint8_t* i
  * too and is never logged. */
 typedef enum QmControlCommand {
     QM_CONTROL_RESET = 1,
-    QM_CONTROL_SET_COUNT,     /* first = receiver count, 0..255 */
-    QM_CONTROL_SET_FAIL,      /* first = register, second = verifications to fail or QM_FAIL_ALWAYS */
-    QM_CONTROL_SET_REJECT,    /* first = 1 on, 0 off */
-    QM_CONTROL_READ_LOG,      /* out: QmLogHeader, then the entries from index first that fit */
-    QM_CONTROL_READ_REGISTERS /* out: QmRegisterFile */
+    QM_CONTROL_SET_COUNT,      /* first = receiver count, 0..255 */
+    QM_CONTROL_SET_FAIL,       /* first = register, second = verifications to fail or QM_FAIL_ALWAYS */
+    QM_CONTROL_SET_REJECT,     /* first = 1 on, 0 off */
+    QM_CONTROL_READ_LOG,       /* out: QmLogHeader, then the entries from index first that fit */
+    QM_CONTROL_READ_REGISTERS, /* out: QmRegisterFile */
+    /* first = oldest entries to forget, second = dropped requests to forget: what a READ_LOG returned, so a
+     * harness can read as it goes for longer than the log holds. Later requests, registers, faults, count
+     * and reject mode stay. */
+    QM_CONTROL_FORGET_LOG
 } QmControlCommand;
 
 typedef struct QmControlRequest {

@@ -48,6 +48,10 @@ bool SimulatorDriver::readLog(std::vector<QmLogEntry>& entries, uint32_t& droppe
     }
 }
 
+bool SimulatorDriver::forgetLog(uint32_t entries, uint32_t dropped) {
+    return control(QM_CONTROL_FORGET_LOG, static_cast<int32_t>(entries), static_cast<int32_t>(dropped));
+}
+
 bool SimulatorDriver::readRegisters(QmRegisterFile& registers) {
     uint32_t returned = 0;
     return control(QM_CONTROL_READ_REGISTERS, 0, 0, &registers, sizeof registers, &returned) &&

@@ -20,6 +20,8 @@ public:
     bool setRejecting(bool rejecting);
     // The logged requests in order; dropped counts the requests that came after a full log.
     bool readLog(std::vector<QmLogEntry>& entries, uint32_t& dropped);
+    // Forgets the oldest entries and dropped requests, those a readLog returned; later ones stay.
+    bool forgetLog(uint32_t entries, uint32_t dropped);
     bool readRegisters(QmRegisterFile& registers);
 
 private:

@@ -6,6 +6,8 @@
 //                                TIMES -1: every one, 0: none. REG is decimal or 0x-prefixed hex.
 //   simctl reject on|off         every channel request fails as a refusing driver's does
 //   simctl log                   the requests since reset, as `quelmtool block` prints them
+//   simctl log --clear           the same, since reset or the last log --clear, and forgets them; registers,
+//                                faults, count and reject mode stay (a harness that reads as it goes)
 //   simctl registers             the written registers, "reg NN: AA BB"
 //   simctl plug VID PID          a receiver appears (hex identifiers, e.g. 1BCF 0501)
 //   simctl unplug VID PID        it vanishes
@@ -33,7 +35,7 @@ constexpr int ExitLogIncomplete = 3;
 
 int usage() {
     std::fputs(
-        "usage: simctl reset | count N | fail REG TIMES | reject on|off | log | registers"
+        "usage: simctl reset | count N | fail REG TIMES | reject on|off | log [--clear] | registers"
         " | plug VID PID | unplug VID PID\n",
         stderr);
     return ExitUsage;
@@ -92,10 +94,14 @@ int driverCommand(const std::u16string& command, int argc, wchar_t** argv) {
         if (state != u"on" && state != u"off") return usage();
         return driver.setRejecting(state == u"on") ? 0 : failed("reject");
     }
-    if (command == u"log" && argc == 2) {
+    if (command == u"log") {
+        const bool clear = argc == 3;
+        if (clear && fromWide(argv[2]) != u"--clear") return usage();
         std::vector<QmLogEntry> entries;
         uint32_t dropped = 0;
         if (!driver.readLog(entries, dropped)) return failed("log");
+        // What was read, no more: requests that come meanwhile are there for the next read.
+        if (clear && !driver.forgetLog(static_cast<uint32_t>(entries.size()), dropped)) return failed("log --clear");
         std::fputs(formatReceiverLog(entries).c_str(), stdout);
         if (dropped == 0) return 0;
         std::fprintf(stderr, "simctl: the log is full; %lu later requests are missing\n",
@@ -113,14 +119,15 @@ int driverCommand(const std::u16string& command, int argc, wchar_t** argv) {
 
 struct CommandShape {
     const char16_t* name;
-    int argc;  // with the program name
+    int argc;          // with the program name
+    int optionalArgs;  // arguments that may follow
 };
-constexpr CommandShape Commands[] = {{u"reset", 2}, {u"count", 3},     {u"fail", 4}, {u"reject", 3},
-                                     {u"log", 2},   {u"registers", 2}, {u"plug", 4}, {u"unplug", 4}};
+constexpr CommandShape Commands[] = {{u"reset", 2, 0}, {u"count", 3, 0},     {u"fail", 4, 0}, {u"reject", 3, 0},
+                                     {u"log", 2, 1},   {u"registers", 2, 0}, {u"plug", 4, 0}, {u"unplug", 4, 0}};
 
 bool knownCommand(const std::u16string& command, int argc) {
     for (const CommandShape& shape : Commands)
-        if (command == shape.name) return argc == shape.argc;
+        if (command == shape.name) return argc >= shape.argc && argc <= shape.argc + shape.optionalArgs;
     return false;
 }
 

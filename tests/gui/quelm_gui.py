@@ -5,6 +5,7 @@ the program from a folder of its own with the data files beside it, xdotool find
 and ImageMagick's `import` takes screenshots, which are compared with crops of the skin's own pictures.
 """
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -102,13 +103,24 @@ class Wine:
         return subprocess.run([self.runner, self.prefix, *args], env=self.env, capture_output=True, text=True,
                               timeout=timeout)
 
-    def start(self, *args):
-        return subprocess.Popen([self.runner, self.prefix, *args], env=self.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+    def start(self, *args, debug_channels=None, stdin=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL):
+        """Starts a program; debug_channels (WINEDEBUG's syntax) has Wine write those channels to stderr."""
+        env = dict(self.env, QUELM_WINEDEBUG=debug_channels) if debug_channels else self.env
+        return subprocess.Popen([self.runner, self.prefix, *args], env=env, stdin=stdin, stdout=stdout, stderr=stderr)
 
     def stop_server(self):
         subprocess.run([self.wineserver, "-k"], env=self.env, stderr=subprocess.DEVNULL)
         subprocess.run([self.wineserver, "-w"], env=self.env, stderr=subprocess.DEVNULL)
+
+    def keep_server(self):
+        """Starts the prefix's server for good (until stop_server), where it would end with the last program:
+        the simulated driver, loaded at the server's start, then keeps its registers, faults and log while no
+        program runs. Called with no server running."""
+        # Its output goes nowhere: the server keeps it open for good, and a pipe would never end.
+        done = subprocess.run([self.wineserver, "-p"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        if done.returncode != 0:
+            raise Failure(f"wineserver -p: exit {done.returncode} (a server of the prefix still running?)")
 
 
 class Screen:
@@ -153,8 +165,19 @@ class Screen:
                 pass  # a window that went meanwhile
         return None
 
+    def pointer(self):
+        fields = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
+        return int(fields["X"]), int(fields["Y"])
+
+    def move_pointer(self, x, y):
+        """The pointer there, once it is: `mousemove --sync` to where it already is waits some 15 s for a motion
+        that never comes."""
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+
     def click(self, x, y):
-        self.xdotool("mousemove", "--sync", x, y, "click", 1)
+        self.move_pointer(x, y)
+        self.xdotool("click", 1)
 
     def double_click(self, x, y):
         # Well inside the system's double-click time (500 ms), at one point.
@@ -178,6 +201,32 @@ class Screen:
             data.write(png.stdout)
             data.seek(0)
             return Image.open(data).convert("RGB")
+
+
+def unescape_wine(text, wide):
+    """A string as Wine's debug output shows it, back to its characters: \\n \\r \\t \\\\ \\" and, for other
+    characters, \\xHH in a narrow string or \\HHHH in a wide one."""
+    code = r"[0-9a-fA-F]{4}" if wide else r"x[0-9a-fA-F]{2}"
+    simple = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
+
+    def replace(match):
+        escape = match.group(1)
+        return simple[escape] if escape in simple else chr(int(escape.lstrip("x"), 16))
+    return re.sub(r'\\(' + code + r'|[nrt\\"])', replace, text)
+
+
+# The channel that shows a message box's text (MSGBOX_OnInit), which is no window's title.
+MESSAGE_BOX_CHANNEL = "+msgbox"
+
+
+def message_box_texts(lines):
+    """The texts of the message boxes that Wine's debug output (channel msgbox) shows, in order."""
+    texts = []
+    for line in lines:
+        found = re.search(r':msgbox:MSGBOX_OnInit (L?)"(.*)"\s*$', line)
+        if found:
+            texts.append(unescape_wine(found.group(2), found.group(1) == "L"))
+    return texts
 
 
 def _regex_escape(text):

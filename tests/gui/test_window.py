@@ -83,9 +83,11 @@ class Harness:
                       for element in ElementTree.parse(self.language).getroot().find("QuelmPair")}
         self.processes = []
 
-    def prepare_prefix(self):
+    def prepare_prefix(self, keep_server=False):
         # The desktop process of the prefix must draw on this display: a server started elsewhere goes.
         self.wine.stop_server()
+        if keep_server:
+            self.wine.keep_server()
         for command in ([os.path.join(self.options.source, "simulator", "setup-prefix.sh"), self.options.prefix,
                          self.options.driver],
                         [os.path.join(self.options.source, "tools", "wine-cjk-font.sh"), self.options.prefix]):
@@ -156,7 +158,7 @@ class Window:
     def rest_mouse(self):
         # On the page, away from every button, so that no button shows its hover face.
         x, y = self.origin()
-        self.screen.xdotool("mousemove", "--sync", x + 240, y + 330)
+        self.screen.move_pointer(x + 240, y + 330)
 
     def expected(self, page, receiver, tab=None):
         """The window as it should look with page shown and its tab marked, information line and instruction

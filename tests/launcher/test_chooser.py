@@ -17,7 +17,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
-from quelm_gui import Display, Failure, Screen, Wine, run_cases, stop_processes, wait_for  # noqa: E402
+from quelm_gui import (Display, Failure, Screen, Wine, message_box_texts, run_cases, stop_processes,  # noqa: E402
+                       unescape_wine, wait_for)
 
 VARIANTS = ("Amber24", "Cobalt", "Flint", "Dune24")
 SUNPLUS = ("1BCF", "0501")
@@ -83,18 +84,6 @@ class Layout:
         shutil.rmtree(self.top, ignore_errors=True)
 
 
-def unescape_wine(text, wide):
-    """A string as Wine's debug output shows it, back to its characters: \\n \\r \\t \\\\ \\" and, for other
-    characters, \\xHH in a narrow string or \\HHHH in a wide one."""
-    code = r"[0-9a-fA-F]{4}" if wide else r"x[0-9a-fA-F]{2}"
-    simple = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
-
-    def replace(match):
-        escape = match.group(1)
-        return simple[escape] if escape in simple else chr(int(escape.lstrip("x"), 16))
-    return re.sub(r'\\(' + code + r'|[nrt\\"])', replace, text)
-
-
 class Run:
     """One chooser run: its process, its exit code and the debug lines it wrote."""
 
@@ -108,16 +97,14 @@ class Run:
     def finish(self, timeout=120):
         code = self.process.wait(timeout=timeout)
         self.log.seek(0)
+        lines = self.log.readlines()
+        self.log.close()
         self.debug_lines = []
-        self.message_texts = []
-        for line in self.log:
+        for line in lines:
             found = re.search(r':(?:debugstr|seh):OutputDebugString[AW] (L?)"(.*)"\s*$', line)
             if found:
                 self.debug_lines.append(unescape_wine(found.group(2), found.group(1) == "L"))
-            found = re.search(r':msgbox:MSGBOX_OnInit (L?)"(.*)"\s*$', line)
-            if found:
-                self.message_texts.append(unescape_wine(found.group(2), found.group(1) == "L"))
-        self.log.close()
+        self.message_texts = message_box_texts(lines)
         return code
 
 

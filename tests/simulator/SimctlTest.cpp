@@ -93,11 +93,44 @@ TEST_F(SimctlCommands, SetsCountFaultsAndRejectModeOfTheDriver) {
     EXPECT_EQ(count[0], 3);
 }
 
+TEST_F(SimctlCommands, ClearsTheLogItPrintsAndKeepsFaultsAndCount) {
+    UniqueHandle channel(CreateFileW(L"" QM_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(channel);
+    ASSERT_EQ(runSimctl(L"count 2").exitCode, 0u);
+    ASSERT_EQ(runSimctl(L"fail 0x1f -1").exitCode, 0u);
+    uint8_t count[1] = {0};
+    ASSERT_TRUE(send(channel.get(), QM_IOCTL_RECEIVER_COUNT, count, 1, 1));
+
+    const SimctlRun first = runSimctl(L"log --clear");
+    EXPECT_EQ(first.exitCode, 0u);
+    EXPECT_EQ(first.output, "send: COUNT 00\nrecv: COUNT 02\n");
+    EXPECT_EQ(runSimctl(L"log --clear").output, "") << "what was printed is forgotten";
+
+    uint8_t write[4] = {QM_REG_CMD_WRITE, 31, 0x5a, 0x4d};
+    uint8_t select[4] = {QM_REG_CMD_READ, 31, 0x5a, 0x4d};
+    uint8_t read[2] = {0, 0};
+    ASSERT_TRUE(send(channel.get(), QM_IOCTL_REGISTER_COMMAND, write, 4, 0));
+    ASSERT_TRUE(send(channel.get(), QM_IOCTL_REGISTER_COMMAND, select, 4, 0));
+    ASSERT_TRUE(send(channel.get(), QM_IOCTL_REGISTER_READ, read, 2, 2));
+    EXPECT_EQ(runSimctl(L"log --clear").output,
+              "send: COMMAND 04 1f 5a 4d\n"
+              "send: COMMAND 03 1f 5a 4d\n"
+              "send: READ 00 00\n"
+              "recv: READ 5a b2\n")
+        << "the fault stays";
+    EXPECT_EQ(runSimctl(L"registers").output, "reg 1f: 5a 4d\n") << "the registers stay";
+    count[0] = 0;
+    ASSERT_TRUE(send(channel.get(), QM_IOCTL_RECEIVER_COUNT, count, 1, 1));
+    EXPECT_EQ(count[0], 2) << "the count stays";
+    EXPECT_EQ(runSimctl(L"log").output, "send: COUNT 00\nrecv: COUNT 02\n");
+}
+
 TEST_F(SimctlCommands, RefusesWrongUsageWithoutTouchingTheDriver) {
-    const wchar_t* wrong[] = {L"",         L"bogus",       L"reset now",  L"count",     L"count 256",
-                              L"count -1", L"count 3x",    L"fail 256 1", L"fail 1 -2", L"fail 1",
-                              L"reject",   L"reject yes",  L"log all",    L"plug 1BCF", L"plug 1BCF 10000",
-                              L"plug x 1", L"unplug 1BCF", L"registers 1"};
+    const wchar_t* wrong[] = {L"",         L"bogus",       L"reset now",   L"count",     L"count 256",
+                              L"count -1", L"count 3x",    L"fail 256 1",  L"fail 1 -2", L"fail 1",
+                              L"reject",   L"reject yes",  L"log all",     L"plug 1BCF", L"plug 1BCF 10000",
+                              L"plug x 1", L"unplug 1BCF", L"registers 1", L"log clear", L"log --clear 1"};
     ASSERT_EQ(runSimctl(L"count 7").exitCode, 0u);
     for (const wchar_t* arguments : wrong) {
         const SimctlRun run = runSimctl(arguments);

@@ -281,11 +281,13 @@ TEST(SimulatedReceiver, ControlRefusesValuesOutOfRange) {
         int32_t second;
     };
     const Case cases[] = {
-        {QM_CONTROL_SET_COUNT, -1, 0},         {QM_CONTROL_SET_COUNT, 256, 0},
-        {QM_CONTROL_SET_FAIL, -1, 1},          {QM_CONTROL_SET_FAIL, 256, 1},
-        {QM_CONTROL_SET_FAIL, 1, -2},          {QM_CONTROL_SET_REJECT, 2, 0},
-        {QM_CONTROL_READ_LOG, -1, 0},          {0, 0, 0},
-        {QM_CONTROL_READ_REGISTERS + 1, 0, 0},
+        {QM_CONTROL_SET_COUNT, -1, 0},     {QM_CONTROL_SET_COUNT, 256, 0},
+        {QM_CONTROL_SET_FAIL, -1, 1},      {QM_CONTROL_SET_FAIL, 256, 1},
+        {QM_CONTROL_SET_FAIL, 1, -2},      {QM_CONTROL_SET_REJECT, 2, 0},
+        {QM_CONTROL_READ_LOG, -1, 0},      {0, 0, 0},
+        {QM_CONTROL_FORGET_LOG, 1, 0},     {QM_CONTROL_FORGET_LOG, -1, 0},
+        {QM_CONTROL_FORGET_LOG, 0, 1},     {QM_CONTROL_FORGET_LOG, 0, -1},
+        {QM_CONTROL_FORGET_LOG + 1, 0, 0},
     };
     for (const Case& c : cases) {
         Receiver receiver;
@@ -327,6 +329,37 @@ TEST(SimulatedReceiver, ReadsTheLogInPiecesThatFitTheAnswer) {
     std::vector<uint8_t> tooSmall(sizeof(QmLogHeader) - 1);
     EXPECT_EQ(receiver.control(QM_CONTROL_READ_LOG, 0, 0, tooSmall.data(), static_cast<uint32_t>(tooSmall.size())),
               QM_STATUS_INVALID_PARAMETER);
+}
+
+TEST(SimulatedReceiver, ForgetsWhatWasReadAndKeepsWhatCameAfter) {
+    Receiver receiver;
+    receiver.control(QM_CONTROL_SET_FAIL, 2, QM_FAIL_ALWAYS);
+    receiver.control(QM_CONTROL_SET_COUNT, 3);
+    receiver.writeAndReadBack(1, 0x11, 0x22);
+    const std::string firstRead = receiver.log();
+    receiver.pair();  // after the read: not forgotten
+    ASSERT_EQ(receiver.control(QM_CONTROL_FORGET_LOG, 3, 0), QM_STATUS_OK);
+    EXPECT_EQ(receiver.log(), "send: PAIR 08 00 03 00\n");
+    EXPECT_NE(firstRead.find("recv: READ 11 22"), std::string::npos) << firstRead;
+
+    EXPECT_EQ(receiver.writeAndReadBack(2, 0x33, 0x44), (Bytes{0x33, 0xBB})) << "the fault stays";
+    uint8_t count = 0;
+    receiver.count(count);
+    EXPECT_EQ(count, 3) << "the count stays";
+    EXPECT_EQ(receiver.registers(), "reg 01: 11 22\nreg 02: 33 44\n") << "the registers stay";
+    ASSERT_EQ(receiver.control(QM_CONTROL_FORGET_LOG, static_cast<int32_t>(receiver.model().logLength), 0),
+              QM_STATUS_OK);
+    EXPECT_EQ(receiver.log(), "");
+}
+
+TEST(SimulatedReceiver, ForgetsTheDroppedRequestsItIsToldOf) {
+    Receiver receiver;
+    for (int i = 0; i < QM_LOG_CAPACITY + 5; ++i) receiver.pair();
+    ASSERT_EQ(receiver.control(QM_CONTROL_FORGET_LOG, QM_LOG_CAPACITY, 3), QM_STATUS_OK);
+    EXPECT_EQ(receiver.model().logLength, 0u);
+    EXPECT_EQ(receiver.model().logDropped, 2u) << "two requests dropped after the read stay counted";
+    receiver.pair();
+    EXPECT_EQ(receiver.model().logLength, 1u) << "the log takes requests again";
 }
 
 TEST(SimulatedReceiver, ReadsTheRegisterFile) {
