@@ -223,7 +223,8 @@ def message_box_texts(lines):
     """The texts of the message boxes that Wine's debug output (channel msgbox) shows, in order."""
     texts = []
     for line in lines:
-        found = re.search(r':msgbox:MSGBOX_OnInit (L?)"(.*)"\s*$', line)
+        # Wine cuts a long text and marks the cut with "..." after the closing quote.
+        found = re.search(r':msgbox:MSGBOX_OnInit (L?)"(.*)"(?:\.\.\.)?\s*$', line)
         if found:
             texts.append(unescape_wine(found.group(2), found.group(1) == "L"))
     return texts
