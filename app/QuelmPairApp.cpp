@@ -4,15 +4,34 @@
 
 #include "app/QuelmPairDlg.h"
 #include "model/ModelTableFile.h"
+#include "platform/win32/SystemErrorText.h"
 
 namespace {
 
 // The name every copy of the program asks for; whoever made it first runs.
 constexpr wchar_t instanceMutexName[] = L"QUELMPAIR";
 
+// The language of the messages' built-in texts, for a language.xml that lacks them: the system's.
+MessageTexts::Language systemLanguage() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE ? MessageTexts::Language::Chinese
+                                                                     : MessageTexts::Language::English;
+}
+
+// Started from the Start menu, the launcher's administrator rights are the program's.
+bool runsElevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    const UniqueHandle owned(token);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    return GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+           elevation.TokenIsElevated != 0;
+}
+
 }  // namespace
 
-CQuelmPairApp::CQuelmPairApp(StartupTiming* timing) : Application(ApplicationName), timing(timing) {}
+CQuelmPairApp::CQuelmPairApp(StartupTiming* timing)
+    : Application(ApplicationName), messages(systemLanguage()), timing(timing) {}
 
 bool CQuelmPairApp::start() {
     const Gdiplus::GdiplusStartupInput input;
@@ -26,21 +45,32 @@ bool CQuelmPairApp::start() {
 
     const ProgramFiles files = ProgramFiles::besideExecutable();
     // Its messages come before any window exists.
-    LoadModelTable(files.modelTable, models, prompts);
+    const bool counterFromFile = LoadModelTable(files.modelTable, models, prompts);
     texts.LoadTextTable(files.texts);
+    messages.Load(texts);
 
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, instanceMutexName);
     const DWORD mutexError = GetLastError();
     instanceMutex.reset(mutex);
     // A mutex that exists but cannot be opened belongs to a copy started with other rights (the launcher
     // runs as administrator): another copy all the same. Two copies would save over each other's counter.
+    if (!instanceMutex && mutexError != ERROR_ACCESS_DENIED) {
+        // The name is held by an object of another kind, or the system refuses: without the guard two copies
+        // could count from one file, so the program ends, and says why.
+        prompts.showMessage(nullptr, ApplicationName,
+                            FillIn(messages.msg_instance_guard_failed, {SystemErrorText(mutexError)}),
+                            PromptIcon::Warning);
+        return false;
+    }
     if (!instanceMutex || mutexError == ERROR_ALREADY_EXISTS) {
         instanceMutex.reset();
         return false;
     }
 
-    productionLog.emplace(files.productionLog);
-    counter.emplace(files.modelTable, models);
+    productionLog.emplace(files.productionLog, messages);
+    // What the last run could not write goes in before anything of this run.
+    productionLog->Start(prompts, nullptr);
+    counter.emplace(files.modelTable, models, messages, CounterStore::Setting{counterFromFile, runsElevated()});
     PageServices services{
         texts, models, hidInterfaces, channel, pacer, prompts, *productionLog, GetModuleHandleW(nullptr), *counter};
     {
@@ -49,6 +79,8 @@ bool CQuelmPairApp::start() {
         window.runModal();
         setMainWindow(nullptr);
     }
+    // The lines still kept wait in the side file for the next start.
+    productionLog->Close(prompts, nullptr);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "app/StartupTiming.h"
 #include "framework/Application.h"
 #include "model/CounterStore.h"
+#include "model/MessageTexts.h"
 #include "model/ModelTable.h"
 #include "model/TextTable.h"
 #include "pages/ProductionLog.h"
@@ -36,6 +37,8 @@ private:
     // Constructed before the application's own state, destroyed after it: the texts' document, the model
     // list, then the texts.
     TextTable texts;
+    // The program's own messages, in the language of language.xml.
+    MessageTexts messages;
     ModelTable models;
     SetupApiHidInterfaces hidInterfaces;
     MessageBoxPrompts prompts;

@@ -149,7 +149,7 @@ int CQuelmPairDlg::shownPage() const {
 bool CQuelmPairDlg::onCommand(WPARAM wParam, LPARAM lParam) {
     // Every button has identifier 0: the sender is told by its window.
     const HWND sender = reinterpret_cast<HWND>(lParam);
-    if (sender && HIWORD(wParam) == BN_CLICKED) {
+    if (sender && CBitmapBtn::IsPress(HIWORD(wParam))) {
         if (sender == closeButton.handle()) {
             // Posted: the close runs after this click's handling has returned.
             PostMessageW(handle(), WM_CLOSE, 0, 0);
@@ -224,9 +224,9 @@ void CQuelmPairDlg::close() {
 }
 
 void CQuelmPairDlg::saveCounter() {
-    // A counter that is not saved repeats serial numbers at the next start: the operator must know, once a
-    // run (a write may have told already).
-    const std::optional<std::u16string> text = services.counter.Save();
+    // Saved only when the run left it other than the file holds it (a write that failed and could not give
+    // its serial number back); the operator is told once a spell of failures.
+    const std::optional<std::u16string> text = services.counter.SaveAtClose();
     if (!text) return;
     if (const Application* application = Application::current()) application->messageBox(*text, MB_OK | MB_ICONWARNING);
 }

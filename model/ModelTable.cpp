@@ -10,10 +10,12 @@ bool ModelTable::appendModel(const ST_MODEL_CODE& code, ST_QUELM_DEVICE entry) {
     return true;
 }
 
-void ModelTable::AdvanceRfidCounter() {
-    const auto next = static_cast<uint16_t>(rfidCounter + 2);
-    rfidCounter = rfidInRange(next) ? next : FirstRfid;
+uint16_t ModelTable::nextRfid(uint16_t value) {
+    const auto next = static_cast<uint16_t>(value + 2);
+    return rfidInRange(next) ? next : FirstRfid;
 }
+
+void ModelTable::AdvanceRfidCounter() { rfidCounter = nextRfid(rfidCounter); }
 
 void ModelTable::FreeModelList() {
     // swap, not clear: the storage itself goes too.

@@ -49,6 +49,8 @@ public:
 
     // After each write the receiver accepted: +2, wrapping to FirstRfid outside the valid range.
     void AdvanceRfidCounter();
+    // The counter that follows value.
+    static uint16_t nextRfid(uint16_t value);
     // Releases the list; the slots stay as they are.
     void FreeModelList();
 

@@ -125,11 +125,11 @@ std::u16string valueMessage(std::u16string_view pattern, std::u16string_view mod
     return message;
 }
 
-void LoadModelTable(const std::u16string& path, ModelTable& table, UserPrompts& prompts) {
+bool LoadModelTable(const std::u16string& path, ModelTable& table, UserPrompts& prompts) {
     XmlDocument doc;
     if (!doc.load(path)) {
         prompts.showMessage(nullptr, ApplicationName, u"Load file failed!", PromptIcon::Warning);
-        return;
+        return false;
     }
     doc.rewindLevel();
     doc.findNext(nullptr);
@@ -153,18 +153,24 @@ void LoadModelTable(const std::u16string& path, ModelTable& table, UserPrompts& 
     if (const int32_t element = counterElement(doc)) {
         const uint16_t counter = readDecimalWord(doc.elementText(element));
         table.rfidCounter = ModelTable::rfidInRange(counter) ? counter : ModelTable::FirstRfid;
+        return true;
     }
+    return false;
 }
 
 CounterSaveResult SaveRfidCounter(const std::u16string& path, const ModelTable& table) {
+    return SaveRfidCounter(path, table.rfidCounter);
+}
+
+CounterSaveResult SaveRfidCounter(const std::u16string& path, uint16_t counter, FilePort& files) {
     XmlDocument doc;
-    if (!doc.load(path)) return {false, doc.report};
+    if (!doc.load(path, files)) return {false, doc.report, FileSystem::lastFailure(path)};
     const int32_t element = counterElement(doc);
     if (element == 0) return {false, u"No RFID element to hold the counter"};
-    const std::string digits = std::to_string(table.rfidCounter);
+    const std::string digits = std::to_string(counter);
     if (!doc.setElementText(element, std::u16string(digits.begin(), digits.end())))
         return {false, u"The RFID element holds other elements, not the counter"};
     // Written only with the counter in it; save replaces the file in one step.
-    const bool saved = doc.save(path);
-    return {saved, doc.report};
+    if (!doc.save(path, files)) return {false, doc.report, FileSystem::lastFailure(path)};
+    return {true, doc.report};
 }

@@ -7,6 +7,7 @@
 
 #include "model/ModelTable.h"
 #include "platform/UserPrompts.h"
+#include "xml/FileSystem.h"
 
 // The caption of the application's own message box.
 inline constexpr char16_t ApplicationName[] = u"QuelmPair";
@@ -14,14 +15,17 @@ inline constexpr char16_t ApplicationName[] = u"QuelmPair";
 // Fills the table from the file, at most ModelTable::SlotCount models in file order, and sets the
 // counter from the root's first RFID element, wherever it stands: the one SaveRfidCounter writes.
 // Values that do not read wholly as hexadecimal are told to the user one message at a time; a file
-// that cannot be read or parsed is told as "Load file failed!" and leaves the table as it was. No result.
-void LoadModelTable(const std::u16string& path, ModelTable& table, UserPrompts& prompts);
+// that cannot be read or parsed is told as "Load file failed!" and leaves the table as it was. True when
+// the counter came from the file's RFID element: only such a counter may ever be written back.
+bool LoadModelTable(const std::u16string& path, ModelTable& table, UserPrompts& prompts);
 
 // Whether the counter reached the file, and the document's report (or why the counter could not be
 // put in), for the window to tell the operator: a counter that is not saved repeats serial numbers.
 struct CounterSaveResult {
     bool saved = false;
     std::u16string report;
+    // What kind of failure it was, for the advice given with it.
+    FileSystem::FileFailure failure = FileSystem::FileFailure::Other;
     explicit operator bool() const { return saved; }
 };
 
@@ -30,6 +34,9 @@ struct CounterSaveResult {
 // read or parsed, or has no RFID element to hold the counter, is left alone and the result says so.
 // No message.
 [[nodiscard]] CounterSaveResult SaveRfidCounter(const std::u16string& path, const ModelTable& table);
+// The same with a counter of the caller's: the value a write is about to take the counter to.
+[[nodiscard]] CounterSaveResult SaveRfidCounter(const std::u16string& path, uint16_t counter,
+                                                FilePort& files = FileSystem::systemFiles());
 
 // A slot keeps this many bytes of a model's name; a lookup compares the whole listed name's bytes
 // in the ANSI code page with them, so a name with more bytes than this is found by no lookup.

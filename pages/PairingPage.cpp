@@ -45,7 +45,8 @@ void PairingPage::BuildPage() {
 
 bool PairingPage::onCommand(WPARAM wParam, LPARAM lParam) {
     // Every button has identifier 0: the sender is told by its window.
-    if (!actionButton.handle() || reinterpret_cast<HWND>(lParam) != actionButton.handle())
+    if (!actionButton.handle() || reinterpret_cast<HWND>(lParam) != actionButton.handle() ||
+        !CBitmapBtn::IsPress(HIWORD(wParam)))
         return SkinPage::onCommand(wParam, lParam);
     // A press handled after this page's own action has ended starts the next one; a press while any page's
     // action runs (its message box dispatching this one) would share that action's driver channel.

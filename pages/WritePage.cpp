@@ -92,7 +92,7 @@ std::u16string WritePage::entryText(int index) const {
 
 bool WritePage::onCommand(WPARAM wParam, LPARAM lParam) {
     // Every button has identifier 0: the sender is told by its window.
-    if (lParam && reinterpret_cast<HWND>(lParam) == actionButton.handle() && HIWORD(wParam) == BN_CLICKED)
+    if (lParam && reinterpret_cast<HWND>(lParam) == actionButton.handle() && CBitmapBtn::IsPress(HIWORD(wParam)))
         onActionPressed();
     return SkinPage::onCommand(wParam, lParam);
 }
@@ -124,6 +124,10 @@ void WritePage::setWriting(bool writing) {
     actionButton.SetChecked(writing);
     // Shown at once: the write that follows keeps the thread from painting.
     UpdateWindow(actionButton.handle());
+}
+
+void WritePage::redraw() {
+    RedrawWindow(GetAncestor(handle(), GA_ROOT), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void WritePage::Record(WriteAttempt attempt) { services.productionLog.Append(std::move(attempt), timing, handle()); }

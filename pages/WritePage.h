@@ -48,6 +48,7 @@ private:
     void showFace(WriteFace face) override;
     void setWriting(bool writing) override;
     bool isWriting() const override { return actionButton.IsChecked(); }
+    void redraw() override;
     OwnerWindow owner() override { return handle(); }
     void Record(WriteAttempt attempt) override;
 

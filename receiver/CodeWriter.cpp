@@ -38,6 +38,12 @@ void CodeWriter::invalidDeviceId(OwnerWindow owner) {
     prompts.showMessage(owner, u"Warning", u"   Invalid Device ID  ", PromptIcon::Warning);
 }
 
+bool CodeWriter::passGate() {
+    if (!gate || gate->MayWriteBlock()) return true;
+    block.refused = true;
+    return false;
+}
+
 int CodeWriter::FindModelById(int32_t id) {
     for (int slot = 0; slot < ModelTable::SlotCount; ++slot) {
         const ST_MODEL_CODE& code = table.slots[static_cast<size_t>(slot)];
@@ -160,6 +166,7 @@ int CodeWriter::WriteModelCode(OwnerWindow owner, int32_t id, IdentifierPair pai
     const int slot = FindModelById(id);
     if (slot < 0) return Failed;
     if (!ConfirmModelWrite(owner, id)) return Declined;
+    if (!passGate()) return Declined;
     const ST_MODEL_CODE& code = table.slots[static_cast<size_t>(slot)];
     const bool old = pair == IdentifierPair::Old;
     const int stringLength = static_cast<int>(strnlen(code.string, MaxStringBytes));
@@ -177,6 +184,7 @@ int CodeWriter::WriteModelGroup(OwnerWindow owner, const int32_t* ids, int count
     if (!ConfirmGroupWrite(owner, ids, count)) return Declined;
     if (anyOf(ids, count, {GroupRefusedId})) {
         prompts.showMessage(owner, u"提示", u"该写码组合不能包含2600型号    ", PromptIcon::Warning);
+        block.refused = true;
         return Declined;
     }
     unsigned combined = 0;
@@ -205,6 +213,7 @@ int CodeWriter::WriteModelGroup(OwnerWindow owner, const int32_t* ids, int count
         case 10: block = {0xA4, 0x1BCF, 0x05C2, 0, 0}; break;
         default: break;
     }
+    if (!passGate()) return Declined;
     return WriteConfigBlock(serial, block.vid, block.pid, block.cus1, block.cus2, 0, 0, block.workmode, nullptr, 0) == 1
                ? Written
                : Failed;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <string_view>
 
 #include "text/Utf16.h"
 
@@ -13,8 +14,15 @@ constexpr char16_t ModelSeparator[] = u" + ";
 
 std::string utf8(std::u16string_view text) { return toUtf8(text); }
 
-// Quoted only where a spreadsheet would otherwise split or end the field.
-std::string csvField(const std::string& text) {
+// A spreadsheet takes a field that begins with one of these for a formula (a model named "=HYPERLINK(...)"
+// would run as one); the apostrophe in front makes it text.
+bool looksLikeFormula(const std::string& text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// Guarded against formulas, and quoted only where a spreadsheet would otherwise split or end the field.
+std::string csvField(const std::string& field) {
+    const std::string text = looksLikeFormula(field) ? "'" + field : field;
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (const char c : text) {
@@ -37,17 +45,20 @@ std::string isoDate(const LocalDate& date) {
     return text;
 }
 
-std::string modelId(const std::optional<uint16_t>& id) {
-    if (!id) return "not found";
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(*id));
+// "0x" in front: a bare 1E05 opens in a spreadsheet as 100000, and 0026 as 26.
+std::string hexText(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
     return text;
 }
+
+std::string modelId(const std::optional<uint16_t>& id) { return id ? hexText(*id, 4) : "not found"; }
 
 std::string outcome(const WriteAttempt& attempt) {
     switch (attempt.outcome) {
         case WriteOutcome::Done: return "done";
         case WriteOutcome::Declined: return "declined";
+        case WriteOutcome::Refused: return "refused";
         case WriteOutcome::Failed: break;
     }
     return "failed";
@@ -84,5 +95,5 @@ std::string FormatProductionLine(const WriteAttempt& attempt) {
     return line({isoTime(attempt.time), utf8(attempt.computer), utf8(attempt.page), utf8(names), ids,
                  std::to_string(attempt.serial), isoDate(attempt.dateWritten),
                  attempt.pair == IdentifierPair::Old ? "old" : "new", utf8(attempt.receiver), outcome(attempt),
-                 registerKnown ? std::to_string(attempt.failedRegister) : std::string()});
+                 registerKnown ? hexText(static_cast<unsigned>(attempt.failedRegister), 2) : std::string()});
 }

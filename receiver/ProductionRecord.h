@@ -15,7 +15,9 @@ struct RecordedModel {
     std::optional<uint16_t> id;  // empty when the name is in no slot
 };
 
-enum class WriteOutcome { Done, Declined, Failed };
+// Declined: the operator answered No. Refused: the operator said Yes, and the program would not write after
+// all (a group holding model 0x2600; a serial counter that could not be saved first).
+enum class WriteOutcome { Done, Declined, Failed, Refused };
 
 struct LocalTime {
     uint16_t year, month, day, hour, minute, second;
@@ -35,5 +37,7 @@ struct WriteAttempt {
 };
 
 // The file's first line, and one attempt as a line: UTF-8, ending in CRLF, fields quoted where they must be.
+// Ids and the register are hex text with "0x", and a field that a spreadsheet would take for a formula starts
+// with an apostrophe, so that the file opens in a spreadsheet as it was written.
 std::string ProductionHeaderLine();
 std::string FormatProductionLine(const WriteAttempt& attempt);

@@ -31,24 +31,49 @@ ChosenModel lookUp(CodeWriter& writer, const ModelTable& models, const std::u16s
 
 int32_t writerId(const ChosenModel& model) { return model.id ? int32_t{*model.id} : UnknownModelId; }
 
-// Everything after the block: the counter, the record, the pause and the face. The counter advances and
-// is saved as soon as the block is verified, so that no kill after it can hand its serial numbers out
-// again; the record is written before the face, so that the face never shows for a write the record lacks.
+// Between the user's Yes and the block: the serial number is saved before it is written, and a write whose
+// counter cannot be saved is refused with the reason and what to do. Then the question's box is painted over.
+class SerialGate final : public BlockGate {
+public:
+    SerialGate(WriteServices& services, WritePageSide& page) : services(services), page(page) {}
+
+    bool MayWriteBlock() override {
+        if (const std::optional<std::u16string> refusal = services.counter.Reserve()) {
+            services.prompts.showMessage(page.owner(), ApplicationName, *refusal, PromptIcon::Warning);
+            return false;
+        }
+        page.redraw();
+        return true;
+    }
+
+private:
+    WriteServices& services;
+    WritePageSide& page;
+};
+
+WriteOutcome outcomeOf(int result, const CodeWriter::BlockReport& block) {
+    if (result == CodeWriter::Written) return WriteOutcome::Done;
+    if (result == CodeWriter::Failed) return WriteOutcome::Failed;
+    return block.refused ? WriteOutcome::Refused : WriteOutcome::Declined;
+}
+
+// Everything after the block: the record, the pause, the counter and the face. The record is written
+// before the face, so that the face never shows for a write the record lacks. The file holds the advanced
+// counter since before the block; a block that did not complete gives its serial number back.
 void finishWrite(WriteServices& services, WritePageSide& page, int result, const CodeWriter& writer,
                  WriteAttempt attempt) {
-    if (result == CodeWriter::Written) {
-        if (const std::optional<std::u16string> text = services.counter.AdvanceAndSave())
+    if (result != CodeWriter::Written) {
+        if (const std::optional<std::u16string> text = services.counter.Release())
             services.prompts.showMessage(page.owner(), ApplicationName, *text, PromptIcon::Warning);
     }
     const CodeWriter::BlockReport& block = writer.lastBlock();
     attempt.dateWritten = block.started ? block.date : services.pacer.today();
     attempt.failedRegister = block.failedRegister;
-    attempt.outcome = result == CodeWriter::Written    ? WriteOutcome::Done
-                      : result == CodeWriter::Declined ? WriteOutcome::Declined
-                                                       : WriteOutcome::Failed;
+    attempt.outcome = outcomeOf(result, block);
     services.recorder.Record(std::move(attempt));
     if (result == CodeWriter::Written) {
         services.pacer.sleep(AfterWriteMs);
+        services.counter.Commit();
         page.showFace(WriteFace::Succeeded);
     } else if (result == CodeWriter::Failed) {
         page.showFace(WriteFace::WriteFailed);
@@ -87,7 +112,8 @@ bool WorkModeAllowed(HidInterfaces& hidInterfaces, uint16_t workmode) {
 void StartSingleWrite(WriteServices& services, WritePageSide& page, bool receiverPresent,
                       const std::u16string& selected) {
     if (!openForOneReceiver(services, page, receiverPresent)) return;
-    CodeWriter writer(services.models, services.channel, services.pacer, services.prompts);
+    SerialGate gate(services, page);
+    CodeWriter writer(services.models, services.channel, services.pacer, services.prompts, &gate);
     const ChosenModel model = lookUp(writer, services.models, selected);
     if (!WorkModeAllowed(services.hidInterfaces, model.workmode)) {
         page.showFace(WriteFace::ModelUnsupported);
@@ -118,7 +144,8 @@ void StartGroupWrite(WriteServices& services, WritePageSide& page, bool receiver
         services.channel.Close();
         return;
     }
-    CodeWriter writer(services.models, services.channel, services.pacer, services.prompts);
+    SerialGate gate(services, page);
+    CodeWriter writer(services.models, services.channel, services.pacer, services.prompts, &gate);
     std::vector<ChosenModel> models;
     for (const std::u16string& name : selected) models.push_back(lookUp(writer, services.models, name));
     CHidDevice hid(services.hidInterfaces);

@@ -25,6 +25,9 @@ public:
     // The action button's checked look (its pressed picture and the "writing" caption).
     virtual void setWriting(bool writing) = 0;
     virtual bool isWriting() const = 0;
+    // Paints the window again at once: a question that has just closed would otherwise stay on the screen
+    // for the whole write, which keeps the thread from painting.
+    virtual void redraw() = 0;
     // The page, as the owner of the questions and messages it owns.
     virtual OwnerWindow owner() = 0;
 };

@@ -2,7 +2,7 @@
 // state pictures of the surface it sits on, with an optional caption over it. It adds hover tracking through
 // the mouse capture, and a checked state its owner sets (the selected tab, a running action).
 //
-// Every button has control identifier 0: owners tell clicks (WM_COMMAND, BN_CLICKED) apart by the button's
+// Every button has control identifier 0: owners tell presses (WM_COMMAND, IsPress) apart by the button's
 // window handle. The parent must be a Dialog, which reflects WM_DRAWITEM back to the button.
 #pragma once
 
@@ -18,6 +18,10 @@
 class CBitmapBtn : public ChildControl {
 public:
     CBitmapBtn() = default;
+
+    // Whether a button's notification code is a press. An owner-drawn button reports the second click of a
+    // double-click as BN_DOUBLECLICKED instead of BN_CLICKED; for the operator it is a press all the same.
+    static bool IsPress(UINT notification) { return notification == BN_CLICKED || notification == BN_DOUBLECLICKED; }
 
     // The window: empty text, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, identifier 0, the rectangle in the
     // parent's client coordinates.

@@ -42,7 +42,8 @@ bool CMessageBoxDlg::onInitDialog() {
 bool CMessageBoxDlg::onCommand(WPARAM wParam, LPARAM lParam) {
     const auto sender = reinterpret_cast<HWND>(lParam);
     // Posted, not sent: the button is still inside its click when it tells us.
-    if (sender && (sender == closeButton.handle() || sender == okButton.handle())) {
+    if (sender && (sender == closeButton.handle() || sender == okButton.handle()) &&
+        CBitmapBtn::IsPress(HIWORD(wParam))) {
         PostMessageW(handle(), WM_CLOSE, 0, 0);
     }
     return Dialog::onCommand(wParam, lParam);

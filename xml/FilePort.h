@@ -12,8 +12,8 @@ public:
     virtual size_t write(FILE* file, const void* data, size_t size) = 0;
     virtual bool flushToDisk(FILE* file) = 0;
     virtual bool closeFile(FILE* file) = 0;
-    // Replaces target by source in one step, source taking target's mode or attributes; false
-    // leaves both as they were.
+    // Replaces target by source in one step, source taking target's mode, or attributes and access
+    // list; false leaves both as they were.
     virtual bool replaceFile(const std::u16string& source, const std::u16string& target) = 0;
     virtual void removeFile(const std::u16string& path) = 0;
 

@@ -52,3 +52,27 @@ std::u16string FileSystem::systemErrorText() {
 }
 
 void FileSystem::setLastErrorInvalidData() { errno = EINVAL; }
+
+FileSystem::FileFailure FileSystem::lastFailure(const std::u16string& path) {
+    const int error = errno;
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT: return FileFailure::DiskFull;
+        case EBUSY:
+        case ETXTBSY: return FileFailure::InUse;
+        case EROFS: return FileFailure::ReadOnly;
+        case EACCES:
+        case EPERM: {
+            struct stat file;
+            // Without a write bit for anyone, as replaceFile judges it.
+            const bool readOnly =
+                stat(utf8(path).c_str(), &file) == 0 && (file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+            errno = error;
+            return readOnly ? FileFailure::ReadOnly : FileFailure::NoRights;
+        }
+        default: return FileFailure::Other;
+    }
+}
+
+FileSystem::KeptLastError::KeptLastError() : code(static_cast<unsigned long>(errno)) {}
+FileSystem::KeptLastError::~KeptLastError() { errno = static_cast<int>(code); }

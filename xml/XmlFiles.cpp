@@ -476,6 +476,7 @@ bool XmlDocument::writeDocumentFile(const std::u16string& path, const std::u16st
         if (flags) *flags = file.flags;
     }
     if (!ok) {
+        const FileSystem::KeptLastError reason;
         // Windows deletes no file that is still open.
         file.close();
         files.removeFile(newFile);

@@ -31,6 +31,9 @@ PROGRAM_FILES = ["Amber24/QuelmPair.exe", "Amber24/help.chm", "Amber24/language.
 USERS, ADMINISTRATORS, SYSTEM = "*S-1-5-32-545", "*S-1-5-32-544", "*S-1-5-18"
 WINDOW_SIZE = (486, 360)
 CLOSE_BUTTON = (459, 14)
+WRITE_TAB = (49, 81)
+WRITE_BUTTON = (386, 98 + 224)
+FACE_SIZE = (280, 145)
 RECEIVER = ("1BCF", "0501")
 OPERATOR_LINE = b"2026-01-05 08:00:00,LINE-7,2.4G,Q310 (0310),1024,2026-01-05,new,1BCF:0501,done\r\n"
 
@@ -240,8 +243,8 @@ def case_install(h):
 
 
 def case_run_from_the_shortcut(h):
-    # The operator's data as a day's work leaves it: a counter the program reads as 4464 (the low 16 bits)
-    # and so writes back changed, and a line of the production record.
+    # The operator's data as a day's work leaves it: a counter the program reads as 4464 (the low 16 bits),
+    # and a line of the production record.
     model = h.installed.read("Amber24/QuelmPair.xml")
     h.installed.write("Amber24/QuelmPair.xml", re.sub(rb"<RFID>\d+</RFID>", b"<RFID>70000</RFID>", model))
     h.installed.write("Amber24/QuelmPair-log.csv", OPERATOR_LINE)
@@ -249,15 +252,7 @@ def case_run_from_the_shortcut(h):
     h.prefix.simctl("plug", *RECEIVER)
     h.processes.append(h.prefix.start(h.shortcut_target))
 
-    def window():
-        for candidate in h.screen.windows():
-            try:
-                if h.screen.geometry(candidate)[2:] == WINDOW_SIZE:
-                    return candidate
-            except Failure:
-                pass
-        return None
-    main = wait_for("the QuelmPair window", window, timeout=120)
+    main = wait_for("the QuelmPair window", lambda: h.screen.window_sized(WINDOW_SIZE), timeout=120)
 
     # An install while it runs would replace files in use: refused, nothing changed.
     before = {name: h.installed.read(name) for name in h.installed.files()}
@@ -265,11 +260,25 @@ def case_run_from_the_shortcut(h):
     check({name: h.installed.read(name) for name in h.installed.files()} == before,
           "an install while QuelmPair runs changed the installation")
 
+    # A write as an operator works it, in the installed folder: the counter saved beside the program, the
+    # record's line appended.
     x, y, _, _ = h.screen.geometry(main)
+    h.screen.click(x + WRITE_TAB[0], y + WRITE_TAB[1])
+    h.screen.click(x + WRITE_BUTTON[0], y + WRITE_BUTTON[1])
+    question = wait_for("the question before the write", lambda: h.screen.windows(name="提示"), timeout=60)
+    h.screen.keys(question[0], "Return")
+
+    face = wait_for("the face after the write", lambda: h.screen.window_sized(FACE_SIZE), timeout=60)
+    h.screen.keys(face, "Return")
+    check(b"<RFID>4466</RFID>" in h.installed.read("Amber24/QuelmPair.xml"),
+          "the write's counter is not in the installed model table")
+    record = h.installed.read("Amber24/QuelmPair-log.csv")
+    check(record.startswith(OPERATOR_LINE) and record.count(b"\n") == 2 and record.endswith(b",done,\r\n"),
+          f"the installed production record holds {record!r}")
+
     h.screen.click(x + CLOSE_BUTTON[0], y + CLOSE_BUTTON[1])
     wait_for("the window to close", lambda: main not in h.screen.windows(), timeout=60)
-    wait_for("the counter in the installed model table",
-             lambda: b"<RFID>4464</RFID>" in h.installed.read("Amber24/QuelmPair.xml"), timeout=30)
+    check(b"<RFID>4466</RFID>" in h.installed.read("Amber24/QuelmPair.xml"), "the close changed the counter")
     h.prefix.simctl("unplug", *RECEIVER)
 
 

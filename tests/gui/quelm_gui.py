@@ -155,6 +155,16 @@ class Screen:
     def name(self, window):
         return self.xdotool("getwindowname", window).rstrip("\n")
 
+    def window_sized(self, size, pid=None):
+        """The first visible top-level window of this size (of a process, when given), or None."""
+        for window in self.windows(pid=pid):
+            try:
+                if self.geometry(window)[2:] == tuple(size):
+                    return window
+            except Failure:
+                pass  # a window that went meanwhile
+        return None
+
     def pointer(self):
         fields = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
         return int(fields["X"]), int(fields["Y"])
@@ -168,6 +178,10 @@ class Screen:
     def click(self, x, y):
         self.move_pointer(x, y)
         self.xdotool("click", 1)
+
+    def double_click(self, x, y):
+        # Well inside the system's double-click time (500 ms), at one point.
+        self.xdotool("mousemove", "--sync", x, y, "click", "--repeat", 2, "--delay", 80, 1)
 
     def drag(self, x, y, dx, dy, steps=8):
         self.xdotool("mousemove", "--sync", x, y, "mousedown", 1)
@@ -209,7 +223,8 @@ def message_box_texts(lines):
     """The texts of the message boxes that Wine's debug output (channel msgbox) shows, in order."""
     texts = []
     for line in lines:
-        found = re.search(r':msgbox:MSGBOX_OnInit (L?)"(.*)"\s*$', line)
+        # Wine cuts a long text and marks the cut with "..." after the closing quote.
+        found = re.search(r':msgbox:MSGBOX_OnInit (L?)"(.*)"(?:\.\.\.)?\s*$', line)
         if found:
             texts.append(unescape_wine(found.group(2), found.group(1) == "L"))
     return texts

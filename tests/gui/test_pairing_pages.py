@@ -3,8 +3,8 @@
 
 A press of the pairing button must reach the simulated driver as exactly one pairing command (`simctl log`),
 show the button pressed while the receiver listens and normal again afterwards, and send nothing without a
-receiver; presses made while an action waits are handled after it, one action at a time; Enter, Escape and
-Space do nothing on these pages.
+receiver; a double-click is two presses; presses made while an action waits are handled after it, one action
+at a time; Enter, Escape and Space do nothing on these pages.
 """
 import argparse
 import os
@@ -86,6 +86,10 @@ class Button:
         # Off the button, so that after the action it shows its normal face, not its hover one.
         self.window.rest_mouse()
 
+    def double_click(self):
+        self.window.double_click(centre(BUTTON_RECT))
+        self.window.rest_mouse()
+
 
 def open_page(h, page, receiver=True):
     if receiver:
@@ -100,9 +104,10 @@ def open_page(h, page, receiver=True):
     return window, button
 
 
-def watch_action(h, button, what, presses_during=()):
-    """Polls the driver's log and the button's face from a press until the button is back to normal. Returns
-    the pairing counts seen while the button showed its pressed face, and the count at the end."""
+def watch_action(h, button, what, presses_during=(), commands=1):
+    """Polls the driver's log and the button's face from a press until the button is back to normal with at least
+    `commands` pairing commands sent. Returns the pairing counts seen while the button showed its pressed face,
+    and the count at the end."""
     seen_pressed = []
     pending = list(presses_during)
     last = {}
@@ -117,7 +122,7 @@ def watch_action(h, button, what, presses_during=()):
             while pending:
                 pending.pop(0)()
             return False
-        return face == "normal" and seen_pressed
+        return face == "normal" and seen_pressed and (commands <= 1 or pair_commands(h) >= commands)
     try:
         wait_for(what, back_to_normal, timeout=60, step=0.05)
     except Failure as failure:
@@ -130,19 +135,24 @@ def watch_action(h, button, what, presses_during=()):
 
 # The cases. Each takes the harness and raises Failure (or AssertionError) on a fault.
 
-def case_one_press_one_pair(h):
-    for page in PAIRING_PAGES:
-        h.simctl("reset")
-        window, button = open_page(h, page)
-        button.press()
-        pressed, after = watch_action(h, button, f"the {PAIRING_PAGES[page]} page's action to end")
-        check(pressed and set(pressed) <= {1},
-              f"{PAIRING_PAGES[page]}: pairing commands seen while the button was pressed: {pressed}")
-        check(after == 1, f"{PAIRING_PAGES[page]}: {after} pairing commands for one press")
-        # The page is painted whole again: status and surface as before.
-        window.wait_showing(page, receiver=True, what=f"the {PAIRING_PAGES[page]} page after its action")
-        window.process.kill()
-        window.process.wait()
+def presses_give_pairs(press, presses):
+    """Each page's button pressed `presses` times by `press`: as many pairing commands, one action after the
+    other."""
+    def case(h):
+        for page in PAIRING_PAGES:
+            h.simctl("reset")
+            window, button = open_page(h, page)
+            press(button)
+            pressed, after = watch_action(h, button, f"the {PAIRING_PAGES[page]} page's actions to end",
+                                          commands=presses)
+            check(pressed and pressed == sorted(pressed) and set(pressed) <= set(range(1, presses + 1)),
+                  f"{PAIRING_PAGES[page]}: pairing commands seen while the button was pressed: {pressed}")
+            check(after == presses, f"{PAIRING_PAGES[page]}: {after} pairing commands for {presses} presses")
+            # The page is painted whole again: status and surface as before.
+            window.wait_showing(page, receiver=True, what=f"the {PAIRING_PAGES[page]} page after its action")
+            window.process.kill()
+            window.process.wait()
+    return case
 
 
 def case_no_receiver_no_pair(h):
@@ -205,7 +215,9 @@ def case_keys_do_nothing(h):
 
 
 CASES = [
-    case_one_press_one_pair,
+    ("one_press_one_pair", presses_give_pairs(Button.press, 1)),
+    # The second click of a double-click comes as a double-click notification: a press all the same.
+    ("double_click_two_pairs", presses_give_pairs(Button.double_click, 2)),
     case_no_receiver_no_pair,
     case_press_during_the_wait,
     case_other_page_during_the_wait,

@@ -77,9 +77,8 @@ class Harness:
         samples = os.path.join(options.source, "tools", "samples")
         self.language = os.path.join(samples, "language.xml")
         with open(os.path.join(samples, "QuelmPair.xml"), encoding="utf-8") as sample:
-            # A counter the program reads as 4464 (the low 16 bits) and so writes back changed.
+            # A counter the program reads as 4464 (the low 16 bits), which a close without writes leaves alone.
             self.model_text = re.sub(r"<RFID>\d+</RFID>", "<RFID>70000</RFID>", sample.read())
-        self.saved_model_text = self.model_text.replace("<RFID>70000</RFID>", "<RFID>4464</RFID>")
         self.texts = {element.tag: element.text or ""
                       for element in ElementTree.parse(self.language).getroot().find("QuelmPair")}
         self.processes = []
@@ -126,13 +125,7 @@ class Harness:
         def found():
             if process.poll() is not None:
                 raise Failure(f"the program ended (exit {process.returncode}) before its window showed")
-            for window in self.screen.windows(pid=process.pid):
-                try:
-                    if self.screen.geometry(window)[2:] == WINDOW_SIZE:
-                        return window
-                except Failure:
-                    pass  # a window that went meanwhile (a message box closing)
-            return None
+            return self.screen.window_sized(WINDOW_SIZE, pid=process.pid)
         return Window(self, process, wait_for("the main window", found))
 
     def cleanup(self):
@@ -157,6 +150,10 @@ class Window:
     def click(self, at):
         x, y = self.origin()
         self.screen.click(x + at[0], y + at[1])
+
+    def double_click(self, at):
+        x, y = self.origin()
+        self.screen.double_click(x + at[0], y + at[1])
 
     def rest_mouse(self):
         # On the page, away from every button, so that no button shows its hover face.
@@ -248,6 +245,27 @@ def case_tabs(h):
     window.wait_showing(2, receiver=True, what="the help tab back to its normal face, page 2 still shown")
 
 
+def case_help_tab_double_click(h):
+    # The second click of a double-click is a press too: the help file opens twice. The shell runs the host's
+    # mktemp (Wine starts Unix programs as well), which makes a file of its own for each opening however close
+    # together they come.
+    h.wine.run("reg", "add", r"HKCR\.chm", "/ve", "/d", "QuelmTestHelp", "/f")
+    folder = h.folder(help_file=True)
+    h.wine.run("reg", "add", r"HKCR\QuelmTestHelp\shell\open\command", "/ve", "/d",
+               f"Z:\\usr\\bin\\mktemp -p {folder.path} opened.XXXXXX", "/f")
+    window = h.main_window(h.start(folder))
+
+    def openings():
+        return [name for name in os.listdir(folder.path) if name.startswith("opened.")]
+    window.double_click(centre(TAB_RECTS[HELP_TAB]))
+    wait_for("the shell to open help.chm twice", lambda: len(openings()) >= 2)
+    # Clicks are handled in order: once a later tab click shows, the double-click has been handled whole.
+    window.click(centre(TAB_RECTS[3]))
+    window.rest_mouse()
+    window.wait_showing(3, receiver=False, what="a tab click after the double-click on the help tab")
+    check(len(openings()) == 2, f"a double-click on the help tab opened the help file {len(openings())} times")
+
+
 def case_keys_leave_window_open(h):
     folder = h.folder()
     window = h.main_window(h.start(folder))
@@ -306,32 +324,51 @@ def case_second_start(h):
     first.wait_showing(0, receiver=False, what="the first copy still answering")
 
 
-def case_close_button(h):
-    folder = h.folder()
-    window = h.main_window(h.start(folder))
-    window.click(centre(CLOSE_RECT))
-    window.wait_exit("the program to end after the close button")
-    saved = folder.read("QuelmPair.xml").decode("utf-8")
-    check(saved == h.saved_model_text, f"the counter was not written back:\n{saved}")
+def case_instance_guard_cannot_be_made(h):
+    """The single-instance mutex's name held by an object of another kind: the program cannot make sure that
+    it runs alone (two copies would count serial numbers from one file), so it ends, and says why first."""
+    holder = subprocess.Popen([h.wine.runner, h.wine.prefix, h.options.holdname, "QUELMPAIR"], env=h.wine.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    h.processes.append(holder)
+    try:
+        check(holder.stdout.readline().strip() == "holding", "holdname did not take the name")
+        folder = h.folder()
+        process = h.start(folder)
+        message = wait_for("the message why the program cannot run",
+                           lambda: h.screen.windows(pid=process.pid, name="QuelmPair"))
+        check(len(h.screen.windows(pid=process.pid)) == 1, "a window besides the message")
+        h.screen.keys(message[0], "Return")
+        wait_for("the program to end once the message was read", lambda: process.poll() is not None)
+        check(folder.read("QuelmPair.xml").decode("utf-8") == h.model_text, "the model file changed")
+    finally:
+        holder.kill()
+        holder.wait()
 
 
-def case_counter_not_saved(h):
-    h.simctl("plug", *RECEIVER)
-    folder = h.folder()
-    model_file = os.path.join(folder.path, "QuelmPair.xml")
-    os.chmod(model_file, 0o444)  # read-only for Windows programs too
-    window = h.main_window(h.start(folder))
-    window.click(centre(CLOSE_RECT))
-    message = wait_for("the message that the counter was not saved",
-                       lambda: h.screen.windows(pid=window.process.pid, name="QuelmPair"))
-    # A second close request while the first waits on the operator is ignored: no second message, no end.
-    h.simctl("unplug", *RECEIVER)
-    check(window.process.poll() is None, "the program ended under its own message")
-    check(h.screen.windows(pid=window.process.pid, name="QuelmPair") == message, "a second close showed more")
-    h.screen.keys(message[0], "Return")
-    window.wait_exit("the program to end once the message was read")
-    check(window.process.returncode == 0, f"the program ended with {window.process.returncode}")
-    check(folder.read("QuelmPair.xml").decode("utf-8") == h.model_text, "the read-only model file changed")
+def case_close_writes_nothing_unchanged(h):
+    """A run that wrote nothing leaves the model file as it found it: the close saves the counter only when a
+    write left it other than the file holds. Not even when the start could not read the file (a scanner held
+    it): the default counter in memory would hand every serial number out again."""
+    for what in ("as loaded", "read-only", "unreadable at the start"):
+        folder = h.folder(model=what != "unreadable at the start")
+        model_file = os.path.join(folder.path, "QuelmPair.xml")
+        if what == "read-only":
+            os.chmod(model_file, 0o444)  # read-only for Windows programs too
+        if what == "unreadable at the start":
+            os.mkdir(model_file)
+        process = h.start(folder)
+        if what == "unreadable at the start":
+            message = wait_for("Load file failed!", lambda: h.screen.windows(pid=process.pid, name="QuelmPair"))
+            h.screen.keys(message[0], "Return")
+        window = h.main_window(process)
+        if what == "unreadable at the start":
+            os.rmdir(model_file)
+            folder.put("QuelmPair.xml", h.model_text)
+        window.click(centre(CLOSE_RECT))
+        window.wait_exit(f"the program to end after the close button ({what})")
+        check(window.process.returncode == 0, f"the program ended with {window.process.returncode} ({what})")
+        saved = folder.read("QuelmPair.xml").decode("utf-8")
+        check(saved == h.model_text, f"the close wrote the model file ({what}):\n{saved}")
 
 
 def case_receiver_removal(h):
@@ -347,7 +384,7 @@ def case_receiver_removal(h):
     check(folder.read("QuelmPair.xml").decode("utf-8") == h.model_text, "the counter was written before the close")
     h.simctl("unplug", *RECEIVER)
     window.wait_exit("the program to end when the receiver was unplugged")
-    check(folder.read("QuelmPair.xml").decode("utf-8") == h.saved_model_text, "the counter was not written back")
+    check(folder.read("QuelmPair.xml").decode("utf-8") == h.model_text, "a run without writes changed the counter")
 
 
 def case_lower_case_removal(h):
@@ -358,7 +395,7 @@ def case_lower_case_removal(h):
     window.wait_showing(2, receiver=True)
     h.notice("remove", LOWER_CASE_05D8_PATH)
     window.wait_exit("the program to end when a receiver named in lower case went")
-    check(folder.read("QuelmPair.xml").decode("utf-8") == h.saved_model_text, "the counter was not written back")
+    check(folder.read("QuelmPair.xml").decode("utf-8") == h.model_text, "a run without writes changed the counter")
     h.simctl("unplug", "04fc", "05d8")
 
 
@@ -396,10 +433,7 @@ def case_missing_model_file(h):
     window = h.main_window(process)
     check(not h.screen.windows(pid=process.pid, name="QuelmPair"), "a second message followed the first")
     window.click(centre(CLOSE_RECT))
-    # The counter has no file to go to, and the operator is told so.
-    message = wait_for("the message that the counter was not saved",
-                       lambda: h.screen.windows(pid=process.pid, name="QuelmPair"))
-    h.screen.keys(message[0], "Return")
+    # No counter came from a file, and none is written: the close has nothing to save and nothing to tell.
     window.wait_exit("the program to end after the close button")
     check(not folder.exists("QuelmPair.xml"), "a model file was made at the close")
 
@@ -438,13 +472,7 @@ class Face:
         def shown():
             if self.process.poll() is not None:
                 raise Failure(f"faceshow ended (exit {self.process.returncode}) before its box showed")
-            for window in h.screen.windows(pid=self.process.pid):
-                try:
-                    if h.screen.geometry(window)[2:] == FACE_SIZE:
-                        return window
-                except Failure:
-                    pass
-            return None
+            return h.screen.window_sized(FACE_SIZE, pid=self.process.pid)
         self.window = wait_for("the message box", shown)
 
     def origin(self):
@@ -493,11 +521,12 @@ def case_message_face_closes(h):
 CASES = [
     case_start_state,
     case_tabs,
+    case_help_tab_double_click,
     case_keys_leave_window_open,
     case_dragging,
     case_second_start,
-    case_close_button,
-    case_counter_not_saved,
+    case_instance_guard_cannot_be_made,
+    case_close_writes_nothing_unchanged,
     case_receiver_removal,
     case_lower_case_removal,
     case_plugging_refreshes_pages,
@@ -511,7 +540,7 @@ CASES = [
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("program", "simctl", "driver", "notice", "faceshow", "prefix", "source"):
+    for name in ("program", "simctl", "driver", "notice", "faceshow", "holdname", "prefix", "source"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--only", help="run the cases whose names contain this")
     options = parser.parse_args()

@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 from quelm_gui import Display, Failure, Screen, Skin, Wine, differing_pixels, run_cases, wait_for  # noqa: F401
-from test_window import PAGE_TOP, TAB_RECTS, Harness, Window, centre, check
+from test_window import PAGE_TOP, TAB_RECTS, WRITE_BUTTON, Harness, Window, centre, check
 
 # Rows in list order; the single write page opens with the last selected.
 MODELS = [
@@ -55,12 +55,13 @@ def model_text(counter=START_COUNTER):
     return f'<?xml version="1.0" encoding="UTF-8"?>\n<QuelmPair>\n{rows}  <RFID>{counter}</RFID>\n</QuelmPair>\n'
 
 
-def records(folder):
-    """The production record's rows after its header; the file must start with UTF-8's byte-order mark."""
-    data = folder.read("QuelmPair-log.csv")
+def records(folder, name="QuelmPair-log.csv"):
+    """The production record's rows after its header (or its side file's); the file must start with UTF-8's
+    byte-order mark."""
+    data = folder.read(name)
     if data is None:
         return []
-    check(data.startswith(b"\xef\xbb\xbf"), "the production record has no UTF-8 byte-order mark")
+    check(data.startswith(b"\xef\xbb\xbf"), f"{name} has no UTF-8 byte-order mark")
     rows = list(csv.reader(io.StringIO(data[3:].decode("utf-8"), newline="")))
     check(rows and rows[0][:3] == ["time", "computer", "page"], f"the record's header is {rows[:1]}")
     return rows[1:]
@@ -150,6 +151,10 @@ class Writer:
         self.window.click(BUTTON)
         self.h.screen.xdotool("mousemove", "--sync", 2, 2)  # off every button of the faces
 
+    def double_click(self):
+        self.window.double_click(BUTTON)
+        self.h.screen.xdotool("mousemove", "--sync", 2, 2)
+
     def box(self, caption):
         return wait_for(f"the message box {caption!r}",
                         lambda: self.h.screen.windows(pid=self.window.process.pid, name=caption))[0]
@@ -160,19 +165,14 @@ class Writer:
         wait_for(f"the message box {caption!r} to close",
                  lambda: box not in self.h.screen.windows(pid=self.window.process.pid, name=caption))
 
-    def face(self, number):
-        """Waits for the face, checks its picture, and closes it."""
-        screen = self.h.screen
+    def face_window(self):
+        """The face on the screen, or None."""
+        return self.h.screen.window_sized(FACE_SIZE, pid=self.window.process.pid)
 
-        def shown():
-            for window in screen.windows(pid=self.window.process.pid):
-                try:
-                    if screen.geometry(window)[2:] == FACE_SIZE:
-                        return window
-                except Failure:
-                    pass
-            return None
-        face = wait_for(f"face {number}", shown)
+    def face(self, number):
+        """Waits for the face and checks its picture."""
+        screen = self.h.screen
+        face = wait_for(f"face {number}", self.face_window)
         x, y = screen.geometry(face)[:2]
         expected = self.h.skin.crop(number, 0, 0, *FACE_SIZE)
         last = []
@@ -239,7 +239,7 @@ def single_write(w):
     face = w.face(SUCCEEDED)
     # The counter reached the file before the face, while the program runs.
     check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
-    check_record(w.folder, attempts + 1, "2.4G", "Q310", "0310", before, "1BCF:05C2", "done")
+    check_record(w.folder, attempts + 1, "2.4G", "Q310", "0x0310", before, "1BCF:05C2", "done")
     w.close_face(face)
     w.check_block(["--id", "0310", "--pair", "new"], before)
     check(window.process.poll() is None, "the program ended")
@@ -261,10 +261,30 @@ def group_write(w):
     w.answer("提示")
     face = w.face(SUCCEEDED)
     check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
-    check_record(w.folder, attempts + 1, "T6", "Q310 + Q520", "0310 + 0520", before, "1BCF:05C2", "done")
+    check_record(w.folder, attempts + 1, "T6", "Q310 + Q520", "0x0310 + 0x0520", before, "1BCF:05C2", "done")
     w.close_face(face)
     w.check_block(["--group", "0310,0520"], before)
     check(w.selected_rows() == {ROW["Q310"], ROW["Q520"]}, "the selection did not stay after the write")
+
+
+def double_click_writes_once(page):
+    """The second click of a double-click is a press that comes while the first one's write runs: refused, so
+    one question, one block, one counter step and one line in the record."""
+    def case(w):
+        w.open([RECEIVER_05C2], page)
+        before = file_counter(w.folder)
+        names = ["Q310"] if page == 0 else ["Q310", "Q520"]
+        w.select(names)
+        attempts = len(records(w.folder))
+        w.double_click()
+        w.answer("提示")
+        w.close_face(w.face(SUCCEEDED))
+        # A second write would ask again, and its question would keep the window from taking a tab click.
+        w.no_face(page)
+        check(file_counter(w.folder) == before + 2, f"the file holds {file_counter(w.folder)}, not {before + 2}")
+        check(len(records(w.folder)) == attempts + 1, f"{len(records(w.folder)) - attempts} attempts recorded")
+        w.check_block(["--id", "0310", "--pair", "new"] if page == 0 else ["--group", "0310,0520"], before)
+    return case
 
 
 def no_receiver(page):
@@ -344,7 +364,7 @@ def answered_no(page):
         w.press()
         w.answer("提示", "n")
         w.no_face(page)
-        names, ids = ("Q310", "0310") if page == 0 else ("Q310 + Q520", "0310 + 0520")
+        names, ids = ("Q310", "0x0310") if page == 0 else ("Q310 + Q520", "0x0310 + 0x0520")
         check_record(w.folder, attempts + 1, "2.4G" if page == 0 else "T6", names, ids, before, "1BCF:05C2",
                      "declined")
         check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"the driver saw {w.driver_log()}")
@@ -365,9 +385,9 @@ def register_never_verifies(page):
         check(w.h.screen.windows(pid=w.window.process.pid, name="警告") == [box], "more than one Error box")
         w.answer("警告")
         face = w.face(WRITE_FAILED)
-        names, ids = ("Q310", "0310") if page == 0 else ("Q310 + Q520", "0310 + 0520")
+        names, ids = ("Q310", "0x0310") if page == 0 else ("Q310 + Q520", "0x0310 + 0x0520")
         check_record(w.folder, attempts + 1, "2.4G" if page == 0 else "T6", names, ids, before, "1BCF:05C2", "failed",
-                     "31")
+                     "0x1F")
         w.close_face(face)
         check(file_counter(w.folder) == before, "the counter moved after a failed block")
     return case
@@ -394,12 +414,41 @@ def group_holding_2600(w):
     w.open([RECEIVER_05C2], 1)
     before = file_counter(w.folder)
     w.select(["Q310", "C2600"])
+    attempts = len(records(w.folder))
     w.press()
     w.answer("提示")  # the question first
     w.answer("提示")  # then the refusal
     w.no_face(1)
     check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"the driver saw {w.driver_log()}")
     check(file_counter(w.folder) == before, "the counter moved")
+    check_record(w.folder, attempts + 1, "T6", "Q310 + C2600", "0x0310 + 0x2600", before, "1BCF:05C2", "refused")
+
+
+def repaint_after_question(w):
+    """The window is painted again as soon as the question is answered: its box does not stay over the page
+    while the block is written (the protocol's waits keep the thread from painting)."""
+    w.open([RECEIVER_05C2], 0)
+    w.select(["Q310"])
+    w.window.rest_mouse()
+    before = w.window.capture()
+    # The button shows its writing face meanwhile: it is left out.
+    button_place = (WRITE_BUTTON[0], WRITE_BUTTON[1])
+
+    def differing():
+        image = w.window.capture()
+        image.paste(before.crop(WRITE_BUTTON), button_place)
+        return differing_pixels(image, before)
+    w.press()
+    w.box("提示")
+    wait_for("the question over the window", differing, timeout=20)
+    w.answer("提示")
+
+    def painted_again():
+        if w.face_window():
+            raise Failure("the face came before the page was painted again over the question")
+        return differing() == 0
+    wait_for("the page painted again over the question", painted_again, timeout=20)
+    w.close_face(w.face(SUCCEEDED))
 
 
 def kill_after_write(w):
@@ -423,24 +472,60 @@ def kill_after_write(w):
 
 
 def read_only_model_file(w):
+    """A serial number is saved before it is written: while the model file cannot be saved every press is
+    refused after the question, with a message, before any register and without a face, and recorded; the
+    first press after the file is mended writes, with the serial the refused ones would have had."""
     folder = w.h.folder(model=False)
     folder.put("QuelmPair.xml", model_text())
-    os.chmod(os.path.join(folder.path, "QuelmPair.xml"), 0o444)
+    model_file = os.path.join(folder.path, "QuelmPair.xml")
+    os.chmod(model_file, 0o444)
     w.open([RECEIVER_05C2], 0, folder=folder)
-    for round in range(2):
+    w.select(["Q310"])
+    for attempt in (1, 2):
         w.h.simctl("reset")
-        w.select(["Q310"])
         w.press()
         w.answer("提示")
-        if round == 0:
-            w.answer("QuelmPair")  # told once, with the file's path
-        w.close_face(w.face(SUCCEEDED))
-        check(not w.h.screen.windows(pid=w.window.process.pid, name="QuelmPair"), "told more than once")
-    w.check_block(["--id", "0310", "--pair", "new"], START_COUNTER + 2)
+        w.answer("QuelmPair")  # refused: why, and what to do
+        wait_for("the write button to come up again", lambda: not w.others(), timeout=20)
+        check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"a refused write reached the receiver: "
+              f"{w.driver_log()}")
+        check_record(folder, attempt, "2.4G", "Q310", "0x0310", START_COUNTER, "1BCF:05C2", "refused")
     check(folder.read("QuelmPair.xml").decode("utf-8") == model_text(), "the read-only model file changed")
-    w.window.click((433 + 26, 14))  # the close button: nothing more to tell
+
+    os.chmod(model_file, 0o644)
+    w.h.simctl("reset")
+    w.press()
+    w.answer("提示")
+    w.close_face(w.face(SUCCEEDED))
+    w.check_block(["--id", "0310", "--pair", "new"], START_COUNTER)
+    check(file_counter(folder) == START_COUNTER + 2, f"the file holds {file_counter(folder)} after the write")
+    check_record(folder, 3, "2.4G", "Q310", "0x0310", START_COUNTER, "1BCF:05C2", "done")
+
+
+def record_kept_across_runs(w):
+    """A record that cannot be written keeps its line; the close puts it into the side file, and the next start
+    into the record."""
+    folder = w.h.folder(model=False)
+    folder.put("QuelmPair.xml", model_text())
+    blocker = os.path.join(folder.path, "QuelmPair-log.csv")
+    os.mkdir(blocker)  # a folder in the record's place: every write of it is refused
+    w.open([RECEIVER_05C2], 0, folder=folder)
+    before = file_counter(folder)
+    w.select(["Q310"])
+    w.press()
+    w.answer("提示")
+    w.answer("QuelmPair")  # the record cannot be written: told, the line kept
+    w.close_face(w.face(SUCCEEDED))
+    w.window.click((433 + 26, 14))  # the close button
     w.window.wait_exit("the program to end at its close button")
-    check(folder.read("QuelmPair.xml").decode("utf-8") == model_text(), "the read-only model file changed")
+    kept = records(folder, "QuelmPair-log.pending.csv")
+    check(len(kept) == 1 and kept[0][2:5] == ["2.4G", "Q310", "0x0310"] and kept[0][9] == "done",
+          f"the side file holds {kept}")
+    os.rmdir(blocker)
+    folder, w.folder = w.folder, None
+    w.open([RECEIVER_05C2], 0, folder=folder)
+    check(not folder.exists("QuelmPair-log.pending.csv"), "the side file is still there after the start")
+    check(records(folder) == kept, f"the record holds {records(folder)}, not the kept line {kept}")
 
 
 def full_disk(w):
@@ -474,11 +559,12 @@ def full_disk(w):
         w.select(["Q310"])
         w.press()
         w.answer("提示")
-        w.answer("QuelmPair")  # the counter could not be saved: told once
-        w.answer("Warning")  # nor the production record: told once, and production goes on
-        w.close_face(w.face(SUCCEEDED))
+        w.answer("QuelmPair")  # the counter could not be saved: the write is refused
+        w.answer("QuelmPair")  # nor the production record: its line is kept, and production goes on
+        wait_for("the write button to come up again", lambda: not w.others(), timeout=20)
         check(folder.read("QuelmPair.xml").decode("utf-8") == model_text(), "the model file changed on a full disk")
-        w.check_block(["--id", "0310", "--pair", "new"], START_COUNTER)
+        check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"a refused write reached the receiver: "
+              f"{w.driver_log()}")
     finally:
         w.stop()
         subprocess.run(["umount", mount], capture_output=True)
@@ -488,6 +574,8 @@ def full_disk(w):
 CASES = [
     single_write,
     group_write,
+    ("single_double_click_writes_once", double_click_writes_once(0)),
+    ("group_double_click_writes_once", double_click_writes_once(1)),
     ("single_" + "no_receiver", no_receiver(0)),
     ("group_" + "no_receiver", no_receiver(1)),
     ("single_driver_missing", driver_missing(0)),
@@ -505,8 +593,10 @@ CASES = [
     single_work_mode_not_allowed,
     group_04fc_receiver,
     single_opens_with_last_model,
+    repaint_after_question,
     kill_after_write,
     read_only_model_file,
+    record_kept_across_runs,
     full_disk,
 ]
 

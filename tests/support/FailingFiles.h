@@ -45,6 +45,13 @@ public:
     }
     void removeFile(const std::u16string& path) override { real.removeFile(path); }
 
+    // From now on the step fails with the error; Step::Nothing: every call goes to the real files.
+    void failFrom(Step newStep, SystemError::Code newError) {
+        step = newStep;
+        error = newError;
+    }
+    void mend() { step = Step::Nothing; }
+
     int failures = 0;
 
 private:

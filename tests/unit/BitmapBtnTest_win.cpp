@@ -1,6 +1,6 @@
 // The image button as a real window: the image and caption each state paints, read back and compared
-// with the crops of the skin's pictures; hover through the capture, clicks and the forwarded moves; and no
-// handles or memory left behind by a thousand hover repaints.
+// with the crops of the skin's pictures; hover through the capture, clicks, double-clicks and the forwarded
+// moves; and no handles or memory left behind by a thousand hover repaints.
 #include <gtest/gtest.h>
 #include <windowsx.h>
 
@@ -410,6 +410,25 @@ TEST_F(BitmapButtons, HoverFollowsTheCaptureAndMovesGoOnToTheParent) {
     ASSERT_EQ(GetFocus(), first->handle());
     SetFocus(host.handle());
     EXPECT_FALSE(first->IsHovering());
+}
+
+// An owner-drawn button tells the second click of a double-click as BN_DOUBLECLICKED, not BN_CLICKED: the
+// two clicks are two presses for every owner that asks IsPress.
+TEST_F(BitmapButtons, ADoubleClickIsTwoPresses) {
+    auto button = MakeButton();
+    for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+        const WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+        SendMessageW(button->handle(), message, keys, MAKELPARAM(5, 6));
+    }
+    PumpMessages();
+    std::vector<WORD> codes;
+    for (const HostDialog::Note& note : host.notes)
+        if (note.message == WM_COMMAND && reinterpret_cast<HWND>(note.lParam) == button->handle())
+            codes.push_back(HIWORD(note.wParam));
+    EXPECT_EQ(codes, (std::vector<WORD>{BN_CLICKED, BN_DOUBLECLICKED}));
+    for (const WORD code : codes) EXPECT_TRUE(CBitmapBtn::IsPress(code)) << code;
+    // What a button with BS_NOTIFY would add is no press.
+    for (const WORD code : {BN_SETFOCUS, BN_KILLFOCUS}) EXPECT_FALSE(CBitmapBtn::IsPress(code)) << code;
 }
 
 TEST_F(BitmapButtons, CheckedOnlyRepaintsOnAChange) {

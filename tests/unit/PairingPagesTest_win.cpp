@@ -141,9 +141,10 @@ public:
     WatchingPacer pacer{transcript};
     RecordingPrompts prompts;
     DriverChannel channel{driverIo, pacer, prompts};
-    ProductionLog productionLog{u""};
+    MessageTexts messages;
+    ProductionLog productionLog{u"", messages};
     // Pairing saves no counter.
-    CounterStore counter{u"", models};
+    CounterStore counter{u"", models, messages, {true, true}};
     PageServices services{texts,  models, receivers, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr),
                           counter};
     Host host;

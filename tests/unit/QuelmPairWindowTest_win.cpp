@@ -1,6 +1,7 @@
 // The QuelmPair main window in the test process, where its owners' counts and the process's memory can be
-// read: no growth over a thousand tab switches, a skin module without pictures, and a close that waits for
-// a page's operation. (The window as an operator sees it is tested from outside, in tests/gui.)
+// read: no growth over a thousand tab switches, a skin module without pictures, a close that waits for a
+// page's operation, and the second click of a double-click as a press of every button. (The window as an
+// operator sees it is tested from outside, in tests/gui.)
 #include <gtest/gtest.h>
 // clang-format off
 #include <windows.h>
@@ -16,9 +17,11 @@
 #include "app/QuelmPairDlg.h"
 #include "model/ModelTable.h"
 #include "model/TextTable.h"
+#include "pages/WritePage.h"
 #include "platform/HidInterfaces.h"
 #include "receiver/DriverChannel.h"
 #include "simulator/SimulatedDriverIo.h"
+#include "skin/MessageBoxDlg.h"
 #include "tests/support/CountingPacer.h"
 #include "tests/support/RecordingPrompts.h"
 #include "tests/support/TempDirectory.h"
@@ -95,6 +98,20 @@ long LiveWindows() {
     return count;
 }
 
+// A thread timer's procedure that closes the message face showing, if one is active, and counts it.
+int facesClosed = 0;
+void CALLBACK closeActiveFace(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND active = GetActiveWindow();
+    if (!dynamic_cast<CMessageBoxDlg*>(Dialog::fromHandle(active))) return;
+    ++facesClosed;
+    PostMessageW(active, WM_CLOSE, 0, 0);
+}
+
+// The visible child of parent at a point of its client area.
+HWND childAt(HWND parent, LONG x, LONG y) {
+    return ChildWindowFromPointEx(parent, POINT{x, y}, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+}
+
 // Less than 64 bytes left behind by each of a thousand switches.
 constexpr SIZE_T HeapLeakLimit = 64 * 1000;
 // Less than one off-screen bitmap of a page (486 x 262 x 4 bytes) in all.
@@ -132,8 +149,9 @@ protected:
     CountingPacer pacer;
     RecordingPrompts prompts;
     DriverChannel channel{driverIo, pacer, prompts};
-    ProductionLog productionLog{u""};
-    CounterStore counter{folder.file(u"QuelmPair.xml"), models};
+    MessageTexts messages;
+    ProductionLog productionLog{u"", messages};
+    CounterStore counter{folder.file(u"QuelmPair.xml"), models, messages, {true, true}};
     PageServices services{
         texts, models, hidInterfaces, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr), counter};
 };
@@ -237,6 +255,48 @@ TEST_F(QuelmPairWindow, ACloseDuringAPageOperationWaitsForItsEnd) {
     SendMessageW(window.handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(folder.read(u"QuelmPair.xml"), "<QuelmPair><RFID>1234</RFID></QuelmPair>");
     window.destroyWindow();
+}
+
+// An owner-drawn button tells the second click of a double-click as BN_DOUBLECLICKED: sent alone, it does what
+// a click does on every button of the window and its write pages.
+TEST_F(QuelmPairWindow, TheSecondClickOfADoubleClickPressesEveryButton) {
+    struct Case {
+        const char* button;
+        std::function<HWND(CQuelmPairDlg&)> sender;  // after getting the window ready
+        std::function<bool(CQuelmPairDlg&)> pressed;
+    };
+    const Case cases[] = {
+        {"a tab", [](CQuelmPairDlg& window) { return window.tabButton(0); },
+         [](CQuelmPairDlg& window) { return window.shownPage() == 0; }},
+        {"the write button",
+         [](CQuelmPairDlg& window) {
+             window.ShowPage(0);
+             const RECT& button = WritePage::ActionButtonRect;
+             const HWND page = childAt(window.handle(), button.left + 5, SkinPage::Area.top + button.top + 5);
+             return childAt(page, button.left + 5, button.top + 5);
+         },
+         // Without a receiver the action ends with its face.
+         [](CQuelmPairDlg&) { return facesClosed == 1; }},
+        {"the close button", [](CQuelmPairDlg& window) { return window.closeButtonHandle(); },
+         [](CQuelmPairDlg& window) { return window.shownPage() == -1; }},
+    };
+    // A face is closed as soon as it shows.
+    facesClosed = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, closeActiveFace);
+    for (const Case& c : cases) {
+        CQuelmPairDlg window(services, files);
+        ASSERT_TRUE(window.create(nullptr));
+        ShowWindow(window.handle(), SW_SHOW);
+        SetActiveWindow(window.handle());
+        PumpMessages();
+        const HWND sender = c.sender(window);
+        ASSERT_TRUE(sender) << c.button;
+        SendMessageW(GetParent(sender), WM_COMMAND, MAKEWPARAM(0, BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(sender));
+        PumpMessages();
+        EXPECT_TRUE(c.pressed(window)) << c.button;
+        window.destroyWindow();
+    }
+    KillTimer(nullptr, timer);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // order, the serial counter in memory and in the file, and the production record's attempt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,7 +49,6 @@ class WriteActionTest : public testing::Test, public WritePageSide, public Attem
 protected:
     WriteActionTest() {
         dir.write(u"QuelmPair.xml", "<QuelmPair><RFID>100</RFID></QuelmPair>");
-        models.rfidCounter = 100;
         //      name          id      workmode
         addModel("Q310", 0x0310, 0x00A1, "ABCDE");
         addModel("Q520", 0x0520, 0x00A9);
@@ -74,23 +74,25 @@ protected:
     }
 
     // The page's side, recorded among the receiver's requests.
-    void showFace(WriteFace face) override { events.push_back(std::string("face: ") + faceName(face) + fileCounter()); }
+    void showFace(WriteFace face) override { events.push_back(std::string("face: ") + faceName(face) + counters()); }
     void setWriting(bool on) override {
         writing = on;
         events.push_back(on ? "writing: on" : "writing: off");
     }
     bool isWriting() const override { return writing; }
+    void redraw() override { events.push_back("redraw" + counters()); }
     OwnerWindow owner() override { return &pageOwner; }
     void Record(WriteAttempt attempt) override {
-        events.push_back("record" + fileCounter());
+        events.push_back("record" + counters());
         attempts.push_back(std::move(attempt));
     }
 
-    // What the model file holds at this moment.
-    std::string fileCounter() const {
+    // What the model file and memory hold at this moment.
+    std::string counters() const {
         const std::string text = dir.read(u"QuelmPair.xml");
         const size_t at = text.find("<RFID>");
-        return " (file " + text.substr(at + 6, text.find('<', at + 6) - at - 6) + ")";
+        return " (file " + text.substr(at + 6, text.find('<', at + 6) - at - 6) + ", counter " +
+               std::to_string(models.rfidCounter) + ")";
     }
     // The events without the block's register traffic and its short waits.
     std::vector<std::string> milestones() const {
@@ -114,9 +116,15 @@ protected:
     RecordingPrompts prompts{events};
     DriverChannel channel{io, pacer, prompts};
     TempDirectory dir;
-    ModelTable models;
+    // As loaded from the file above, before the counter store takes it.
+    ModelTable models{[] {
+        ModelTable loaded;
+        loaded.rfidCounter = 100;
+        return loaded;
+    }()};
     AttachedReceivers hid;
-    CounterStore counter{dir.file(u"QuelmPair.xml"), models};
+    MessageTexts messages{MessageTexts::Language::English};
+    CounterStore counter{dir.file(u"QuelmPair.xml"), models, messages, {true, true}};
     WriteServices services{models, hid, channel, pacer, prompts, counter, *this};
     std::vector<WriteAttempt> attempts;
     bool writing = false;
@@ -124,18 +132,27 @@ protected:
 
 const std::string invalidId = "message: Warning |    Invalid Device ID   | none";
 
-TEST_F(WriteActionTest, ASingleWriteAdvancesAndSavesTheCounterBeforeThePauseAndRecordsBeforeTheFace) {
+// The serial is in the file before the block's first request, and the window painted over the question;
+// memory advances after the pause, and the record has its line before the face.
+TEST_F(WriteActionTest, ASingleWriteSavesItsSerialBeforeWritingItAndRecordsBeforeTheFace) {
     single(u"Q310");
     const std::vector<std::string> expected = {
         "send: COUNT 00",
         "recv: COUNT 01",
         "writing: on",
         "ask: 提示 | 您确定将接收器配置成 0310 的接收器吗?   | owner -> yes",
-        "record (file 102)",
+        "redraw (file 102, counter 100)",
+        "record (file 102, counter 100)",
         "sleep: 1000",
-        "face: succeeded (file 102)",
+        "face: succeeded (file 102, counter 102)",
         "writing: off",
     };
+    const auto firstRequest = std::find_if(events.begin(), events.end(), [](const std::string& e) {
+        return e.starts_with("send: COMMAND") || e.starts_with("send: READ");
+    });
+    ASSERT_NE(firstRequest, events.end());
+    EXPECT_GT(firstRequest - events.begin(),
+              std::find(events.begin(), events.end(), "redraw (file 102, counter 100)") - events.begin());
     EXPECT_EQ(milestones(), expected);
     EXPECT_EQ(models.rfidCounter, 102);
     EXPECT_EQ(io.openHandles, 0) << "the channel outlived the action";
@@ -175,7 +192,17 @@ struct SingleCase {
 TEST_F(WriteActionTest, SingleWriteStopsAsTheOperatorIsShown) {
     const std::string count = "send: COUNT 00";
     const SingleCase cases[] = {
-        {"no receiver", {}, false, true, 1, -1, true, "Q310", {"face: write failed (file 100)"}, false, {}},
+        {"no receiver",
+         {},
+         false,
+         true,
+         1,
+         -1,
+         true,
+         "Q310",
+         {"face: write failed (file 100, counter 100)"},
+         false,
+         {}},
         {"driver missing",
          {"vid_1bcf&pid_05c2"},
          true,
@@ -184,7 +211,7 @@ TEST_F(WriteActionTest, SingleWriteStopsAsTheOperatorIsShown) {
          -1,
          true,
          "Q310",
-         {"face: write failed (file 100)"},
+         {"face: write failed (file 100, counter 100)"},
          false,
          {}},
         {"two receivers",
@@ -195,7 +222,7 @@ TEST_F(WriteActionTest, SingleWriteStopsAsTheOperatorIsShown) {
          -1,
          true,
          "Q310",
-         {count, "recv: COUNT 02", "face: several receivers (file 100)"},
+         {count, "recv: COUNT 02", "face: several receivers (file 100, counter 100)"},
          false,
          {}},
         {"work mode A1 on 05D8",
@@ -206,7 +233,7 @@ TEST_F(WriteActionTest, SingleWriteStopsAsTheOperatorIsShown) {
          -1,
          true,
          "Q310",
-         {count, "recv: COUNT 01", "face: model unsupported (file 100)"},
+         {count, "recv: COUNT 01", "face: model unsupported (file 100, counter 100)"},
          false,
          {}},
         {"work mode A6 on 0538",
@@ -217,7 +244,7 @@ TEST_F(WriteActionTest, SingleWriteStopsAsTheOperatorIsShown) {
          -1,
          true,
          "W6",
-         {count, "recv: COUNT 01", "face: model unsupported (file 100)"},
+         {count, "recv: COUNT 01", "face: model unsupported (file 100, counter 100)"},
          false,
          {}},
         {"a name longer than 9 bytes, on 05DA",
@@ -228,7 +255,7 @@ TEST_F(WriteActionTest, SingleWriteStopsAsTheOperatorIsShown) {
          -1,
          true,
          "Q310 Wireless",
-         {count, "recv: COUNT 01", invalidId, "face: model unsupported (file 100)"},
+         {count, "recv: COUNT 01", invalidId, "face: model unsupported (file 100, counter 100)"},
          false,
          {}},
         // Not found goes on as work mode 0, and the write is asked of no model: not of model 0, which is here.
@@ -240,8 +267,8 @@ TEST_F(WriteActionTest, SingleWriteStopsAsTheOperatorIsShown) {
          -1,
          true,
          "Q310 Wireless",
-         {count, "recv: COUNT 01", invalidId, "writing: on", invalidId, "record (file 100)",
-          "face: write failed (file 100)", "writing: off"},
+         {count, "recv: COUNT 01", invalidId, "writing: on", invalidId, "record (file 100, counter 100)",
+          "face: write failed (file 100, counter 100)", "writing: off"},
          true,
          WriteOutcome::Failed},
         {"nothing selected",
@@ -252,8 +279,8 @@ TEST_F(WriteActionTest, SingleWriteStopsAsTheOperatorIsShown) {
          -1,
          true,
          "",
-         {count, "recv: COUNT 01", invalidId, "writing: on", invalidId, "record (file 100)",
-          "face: write failed (file 100)", "writing: off"},
+         {count, "recv: COUNT 01", invalidId, "writing: on", invalidId, "record (file 100, counter 100)",
+          "face: write failed (file 100, counter 100)", "writing: off"},
          true,
          WriteOutcome::Failed},
         {"the operator answers No",
@@ -265,7 +292,7 @@ TEST_F(WriteActionTest, SingleWriteStopsAsTheOperatorIsShown) {
          false,
          "Q310",
          {count, "recv: COUNT 01", "writing: on", "ask: 提示 | 您确定将接收器配置成 0310 的接收器吗?   | owner -> no",
-          "record (file 100)", "writing: off"},
+          "record (file 100, counter 100)", "writing: off"},
          true,
          WriteOutcome::Declined},
         {"a register that never verifies",
@@ -277,8 +304,8 @@ TEST_F(WriteActionTest, SingleWriteStopsAsTheOperatorIsShown) {
          true,
          "Q310",
          {count, "recv: COUNT 01", "writing: on", "ask: 提示 | 您确定将接收器配置成 0310 的接收器吗?   | owner -> yes",
-          "message: 警告 | Error: 03 1f 5a 4d\n | none", "record (file 100)", "face: write failed (file 100)",
-          "writing: off"},
+          "redraw (file 102, counter 100)", "message: 警告 | Error: 03 1f 5a 4d\n | none",
+          "record (file 100, counter 100)", "face: write failed (file 100, counter 100)", "writing: off"},
          true,
          WriteOutcome::Failed},
     };
@@ -340,27 +367,33 @@ TEST_F(WriteActionTest, GroupWriteStopsAsTheOperatorIsShown) {
     const std::string count = "send: COUNT 00", one = "recv: COUNT 01";
     const std::string asked = "ask: 提示 | 您确定将接收器配置成 0310 0520 共用吗?  | owner -> yes";
     const GroupCase cases[] = {
-        {"nothing selected", {"vid_1bcf&pid_05c2"}, 1, true, {}, {count, one, "face: choose a model (file 100)"}, -1},
+        {"nothing selected",
+         {"vid_1bcf&pid_05c2"},
+         1,
+         true,
+         {},
+         {count, one, "face: choose a model (file 100, counter 100)"},
+         -1},
         {"two receivers",
          {"vid_1bcf&pid_05c2"},
          2,
          true,
          {u"Q310"},
-         {count, "recv: COUNT 02", "face: several receivers (file 100)"},
+         {count, "recv: COUNT 02", "face: several receivers (file 100, counter 100)"},
          -1},
         {"a 04FC receiver",
          {"vid_04fc&pid_0538"},
          1,
          true,
          {u"Q310", u"Q520"},
-         {count, one, "face: receiver unsupported (file 100)"},
+         {count, one, "face: receiver unsupported (file 100, counter 100)"},
          -1},
         {"names are looked up first",
          {"vid_04fc&pid_05d8"},
          1,
          true,
          {u"Q310", u"Gone"},
-         {count, one, invalidId, "face: receiver unsupported (file 100)"},
+         {count, one, invalidId, "face: receiver unsupported (file 100, counter 100)"},
          -1},
         {"group with 2600",
          {"vid_1bcf&pid_05c2"},
@@ -368,8 +401,8 @@ TEST_F(WriteActionTest, GroupWriteStopsAsTheOperatorIsShown) {
          true,
          {u"Q310", u"C2600"},
          {count, one, "writing: on", "ask: 提示 | 您确定将接收器配置成 0310 2600 共用吗?  | owner -> yes",
-          "message: 提示 | 该写码组合不能包含2600型号     | owner", "record (file 100)", "writing: off"},
-         static_cast<int>(WriteOutcome::Declined)},
+          "message: 提示 | 该写码组合不能包含2600型号     | owner", "record (file 100, counter 100)", "writing: off"},
+         static_cast<int>(WriteOutcome::Refused)},
         // The entry not found is no model, not model 0 (which the table holds): the group fails.
         {"a name not found",
          {"vid_1bcf&pid_05c2"},
@@ -377,8 +410,8 @@ TEST_F(WriteActionTest, GroupWriteStopsAsTheOperatorIsShown) {
          true,
          {u"Q310", u"Gone"},
          {count, one, invalidId, "writing: on", "ask: 提示 | 您确定将接收器配置成 0310 ???? 共用吗?  | owner -> yes",
-          invalidId, "message: Warning |    Invalid Device ID   | owner", "record (file 100)",
-          "face: write failed (file 100)", "writing: off"},
+          invalidId, "message: Warning |    Invalid Device ID   | owner", "record (file 100, counter 100)",
+          "face: write failed (file 100, counter 100)", "writing: off"},
          static_cast<int>(WriteOutcome::Failed)},
         {"answered No",
          {"vid_1bcf&pid_05c2"},
@@ -386,15 +419,15 @@ TEST_F(WriteActionTest, GroupWriteStopsAsTheOperatorIsShown) {
          false,
          {u"Q310", u"Q520"},
          {count, one, "writing: on", "ask: 提示 | 您确定将接收器配置成 0310 0520 共用吗?  | owner -> no",
-          "record (file 100)", "writing: off"},
+          "record (file 100, counter 100)", "writing: off"},
          static_cast<int>(WriteOutcome::Declined)},
         {"written",
          {"vid_1bcf&pid_05c2"},
          1,
          true,
          {u"Q310", u"Q520"},
-         {count, one, "writing: on", asked, "record (file 102)", "sleep: 1000", "face: succeeded (file 102)",
-          "writing: off"},
+         {count, one, "writing: on", asked, "redraw (file 102, counter 100)", "record (file 102, counter 100)",
+          "sleep: 1000", "face: succeeded (file 102, counter 102)", "writing: off"},
          static_cast<int>(WriteOutcome::Done)},
     };
     for (const GroupCase& c : cases) {
@@ -422,20 +455,37 @@ TEST_F(WriteActionTest, GroupWriteStopsAsTheOperatorIsShown) {
     EXPECT_EQ(io.receiver().registers[10][0], 0xC2);
 }
 
-TEST_F(WriteActionTest, ACounterThatCannotBeSavedIsToldOnceAndTheWritesGoOn) {
-    dir.write(u"QuelmPair.xml", "<QuelmPair><RFID>100</RFID>");  // not well-formed: nothing is written
-    const std::string told =
-        "message: QuelmPair | The serial counter could not be saved to " + narrow(dir.file(u"QuelmPair.xml"));
+// A counter that cannot be saved refuses the write after the Yes: a message that says why, no request to
+// the receiver, a record line; the next press writes once the file can be saved again.
+TEST_F(WriteActionTest, AWriteWhoseSerialCannotBeSavedIsRefusedAndTheNextPressTriesAgain) {
+    dir.write(u"QuelmPair.xml", "<QuelmPair><RFID>100</RFID>");  // not well-formed: nothing can be saved
+    const std::string refused =
+        "message: QuelmPair | Nothing was written. Before every write the serial counter is "
+        "saved into " +
+        narrow(dir.file(u"QuelmPair.xml"));
+    for (const bool group : {false, true}) {
+        events.clear();
+        if (group) this->group({u"Q310", u"Q520"});
+        else
+            single(u"Q310");
+        const std::vector<std::string> kept = milestones();
+        ASSERT_EQ(kept.size(), 7u) << testing::PrintToString(kept);
+        EXPECT_TRUE(kept[3].starts_with("ask: ")) << kept[3];
+        EXPECT_EQ(kept[4].substr(0, refused.size()), refused);
+        EXPECT_EQ(kept[5], "record (file 100, counter 100)");
+        EXPECT_EQ(kept[6], "writing: off");
+        EXPECT_EQ(
+            std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("send: "); }),
+            1)
+            << "only the receiver count went out";
+        ASSERT_EQ(attempts.back().outcome, WriteOutcome::Refused);
+        EXPECT_EQ(models.rfidCounter, 100);
+    }
+    dir.write(u"QuelmPair.xml", "<QuelmPair><RFID>100</RFID></QuelmPair>");
     single(u"Q310");
-    single(u"Q520");
-    std::vector<std::string> messages;
-    for (const std::string& e : events)
-        if (e.starts_with("message: ")) messages.push_back(e.substr(0, told.size()));
-    EXPECT_EQ(messages, std::vector<std::string>{told});
-    EXPECT_EQ(models.rfidCounter, 104);
-    EXPECT_EQ(attempts.size(), 2u);
-    EXPECT_EQ(attempts[1].serial, 102);
-    EXPECT_EQ(dir.read(u"QuelmPair.xml"), "<QuelmPair><RFID>100</RFID>");
+    EXPECT_EQ(attempts.back().outcome, WriteOutcome::Done);
+    EXPECT_EQ(models.rfidCounter, 102);
+    EXPECT_EQ(dir.read(u"QuelmPair.xml"), "<QuelmPair><RFID>102</RFID></QuelmPair>");
 }
 
 TEST_F(WriteActionTest, WorkModesEachReceiverKindTakes) {
