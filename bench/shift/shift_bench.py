@@ -55,7 +55,7 @@ from collections import Counter
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "gui"))
 from quelm_gui import MESSAGE_BOX_CHANNEL, Failure, differing_pixels, message_box_texts, wait_for  # noqa: E402
-from test_window import CLOSE_RECT, PAGE_TOP, TAB_RECTS, Harness, centre  # noqa: E402
+from test_window import CLOSE_RECT, PAGE_TOP, TAB_RECTS, WINDOW_SIZE, Harness, Window, centre  # noqa: E402
 from test_write_pages import (ALL_RECEIVERS, FACE_SIZE, MODEL_UNSUPPORTED, RECEIVER_05C2, SEVERAL,  # noqa: E402
                               SUCCEEDED, WRITE_FAILED, MODELS, Writer, file_counter, model_text)
 
@@ -274,7 +274,19 @@ class Shift(Writer):
         with open(self.debug_log, "w") as log:
             process = h.wine.start(self.folder.exe, debug_channels="-all," + MESSAGE_BOX_CHANNEL, stderr=log)
         h.processes.append(process)
-        self.window = h.main_window(process)
+
+        def main_window():
+            # A message may come first (the record's kept lines, say): read and closed as any other.
+            if process.poll() is not None:
+                raise Failure(f"the program ended (exit {process.returncode}) before its window showed")
+            found = h.screen.window_sized(WINDOW_SIZE, pid=process.pid)
+            if not found and len(self.texts()) > self.texts_read:
+                boxes = [window for window in h.screen.windows(pid=process.pid)
+                         if window not in self.closing and h.screen.name(window)]
+                if boxes:
+                    self.read_box(boxes[0])
+            return found
+        self.window = Window(h, process, wait_for("the main window", main_window))
         self.life = Memory(process.pid)
         self.memories.append(self.life)
         self.show_page(page)
@@ -309,11 +321,15 @@ class Shift(Writer):
 
     # What the operator sees.
 
+    def texts(self):
+        """The texts of this program start's message boxes so far, from Wine's debug output."""
+        with open(self.debug_log, encoding="utf-8", errors="replace") as log:
+            return message_box_texts(log)
+
     def next_text(self):
-        """The text of the next message box of this program start, from Wine's debug output."""
+        """The text of the next message box of this program start."""
         def read():
-            with open(self.debug_log, encoding="utf-8", errors="replace") as log:
-                texts = message_box_texts(log)
+            texts = self.texts()
             return texts[self.texts_read] if len(texts) > self.texts_read else None
         text = wait_for("the message box's text in Wine's debug output", read, timeout=10)
         self.texts_read += 1
@@ -369,8 +385,15 @@ class Shift(Writer):
                 self.send_key(window, key)
         return shown
 
+    def caption(self, window):
+        """A message box's caption, which Wine may give its window a moment after showing it."""
+        try:
+            return wait_for("the message box's caption", lambda: self.h.screen.name(window), timeout=5, step=0.1)
+        except Failure:
+            return ""  # none came, or the window went meanwhile
+
     def read_box(self, window, key="Return"):
-        caption = self.h.screen.name(window)
+        caption = self.caption(window)
         text = self.next_text()
         if caption != "提示":
             self.messages[(caption, first_line(text))] += 1
@@ -414,7 +437,7 @@ class Shift(Writer):
                         return
                     press.faces.append(self.which_face(window))
                     self.send_key(window, "Return")
-                elif self.h.screen.name(window) == "提示" and not press.question:
+                elif self.caption(window) == "提示" and not press.question:
                     press.question = True
                     if moment == "at the question":
                         self.kill()
@@ -427,13 +450,14 @@ class Shift(Writer):
                     press.messages.append(self.read_box(window))
                 deadline = time.monotonic() + 120
                 continue
-            # A screenshot costs the machine what the program needs for its block: one a second at most.
+            # A screenshot costs the machine what the program needs for its block: one a second at most. Closed
+            # windows must have gone too: one still on the screen would take the next clicks.
             if (press.question or press.faces or press.messages) and kill_at is None and time.monotonic() > look_at:
                 look_at = time.monotonic() + 1.0
-                if self.button_at_rest():
+                if not self.others() and self.button_at_rest():
                     # Once more a moment later, with no window come meanwhile.
                     time.sleep(0.3)
-                    if not self.present() and self.button_at_rest():
+                    if not self.others() and self.button_at_rest():
                         return
             if time.monotonic() > deadline:
                 raise Failure("the press has not ended after two minutes")
@@ -474,6 +498,7 @@ class Shift(Writer):
             # A press that does not end is the program's fault or the harness's; either way the shift goes on
             # with a fresh program, as an operator's would.
             self.findings.append(f"press {press.number}: {failure}")
+            print(f"press {press.number}: {failure}", flush=True)
             if self.running():
                 self.kill()
             press.killed = True
