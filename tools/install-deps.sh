@@ -10,6 +10,8 @@ set -euo pipefail
 run_packages=(
     make cmake ninja-build g++
     libbenchmark-dev libpugixml-dev libicu-dev
+    # quelmtool's serial store commands link the ODBC driver manager.
+    unixodbc-dev
     g++-mingw-w64-x86-64-posix wine64 fonts-wine fonts-wqy-microhei xvfb xdotool imagemagick
 )
 test_packages=(
@@ -25,6 +27,9 @@ test_packages=(
     fp-utils nsis python3
     # Real XML for the benchmarks' largest document (bench/README.md).
     unicode-cldr-core
+    # The serial store's tests: their own PostgreSQL server, reached through unixODBC and psqlODBC (also
+    # from quelmtool.exe, whose odbc32 Wine hands to the host's unixODBC).
+    postgresql unixodbc unixodbc-dev odbc-postgresql
 )
 # Locales Wine tests select with LC_ALL, beside the always present C.UTF-8.
 test_locales=(zh_CN.UTF-8)

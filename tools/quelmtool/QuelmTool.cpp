@@ -11,7 +11,7 @@ struct Command {
 
 const Command commands[] = {
     {u"xml", runXmlCommand},           {u"models", runModelsCommand}, {u"texts", runTextsCommand},
-    {u"discover", runDiscoverCommand}, {u"census", runCensusCommand},
+    {u"discover", runDiscoverCommand}, {u"census", runCensusCommand}, {u"store", runStoreCommand},
 };
 
 const char usage[] =
@@ -21,7 +21,12 @@ const char usage[] =
     "       quelmtool block MODELFILE (--id HEX --pair old|new [--owner] | --group HEX,HEX,...)\n"
     "                 [--serial N] [--date YYYY-MM-DD] [--answer yes|no] [--fail REG:TIMES]... [--acp N]\n"
     "       quelmtool discover PATHSFILE\n"
-    "       quelmtool census PATHSFILE [--lang N]\n";
+    "       quelmtool census PATHSFILE [--lang N]\n"
+    "       quelmtool store init CONNECTION [--start N] [--timeout SECONDS]\n"
+    "       quelmtool store lease CONNECTION STATION COUNT [--timeout SECONDS]\n"
+    "       quelmtool store status CONNECTION [--timeout SECONDS]\n"
+    "         (a password missing from CONNECTION comes from QUELM_STORE_PASSWORD; init sets the station\n"
+    "          role's password from QUELM_STATION_PASSWORD)\n";
 
 }  // namespace
 

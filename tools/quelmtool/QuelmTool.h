@@ -21,6 +21,8 @@ int runTextsCommand(const std::vector<std::u16string>& arguments);
 int runBlockCommand(const std::vector<std::u16string>& arguments, LocalDate today);
 int runDiscoverCommand(const std::vector<std::u16string>& arguments);
 int runCensusCommand(const std::vector<std::u16string>& arguments);
+// The serial store on its server: init, lease, status.
+int runStoreCommand(const std::vector<std::u16string>& arguments);
 
 // The lines of a UTF-8 file, without their line ends; false when it cannot be read.
 bool readLines(const std::u16string& path, std::vector<std::u16string>& lines);

@@ -1,0 +1,116 @@
+#include "store/ConnectionString.h"
+
+#include <vector>
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool sameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (lower(a[k]) != lower(b[k])) return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// One KEY=VALUE pair as it stands in the string: where its value starts and ends.
+struct Attribute {
+    std::string_view key;
+    size_t valueBegin;
+    size_t valueEnd;
+};
+
+// The pairs in order, read as the driver manager reads them: a value that starts with '{' runs to the
+// '}' that is not doubled, any other to the next ';'.
+std::vector<Attribute> attributes(std::string_view text) {
+    std::vector<Attribute> found;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t equals = text.find('=', at);
+        const size_t semicolon = text.find(';', at);
+        if (equals == std::string_view::npos || semicolon < equals) {
+            at = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
+            continue;
+        }
+        Attribute attribute{trimmed(text.substr(at, equals - at)), equals + 1, 0};
+        size_t end = attribute.valueBegin;
+        if (end < text.size() && text[end] == '{') {
+            ++end;
+            while (end < text.size()) {
+                if (text[end] == '}') {
+                    if (end + 1 < text.size() && text[end + 1] == '}') {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                ++end;
+            }
+            const size_t next = text.find(';', end);
+            end = next == std::string_view::npos ? text.size() : next;
+        } else {
+            end = text.find(';', end);
+            if (end == std::string_view::npos) end = text.size();
+        }
+        attribute.valueEnd = end;
+        found.push_back(attribute);
+        at = end + 1;
+    }
+    return found;
+}
+
+bool isPassword(std::string_view key) { return sameKey(key, "PWD") || sameKey(key, "PASSWORD"); }
+
+}  // namespace
+
+namespace ConnectionString {
+
+bool hasAttribute(std::string_view connection, std::string_view key) {
+    for (const Attribute& attribute : attributes(connection))
+        if (sameKey(attribute.key, key)) return true;
+    return false;
+}
+
+std::string braced(std::string_view value) {
+    std::string text = "{";
+    for (const char c : value) {
+        text += c;
+        if (c == '}') text += '}';
+    }
+    return text + "}";
+}
+
+std::string withPassword(std::string_view connection, std::string_view password) {
+    std::string text(connection);
+    if (!text.empty() && text.back() != ';') text += ';';
+    return text + "Pwd=" + braced(password);
+}
+
+std::string masked(std::string_view connection) {
+    std::string text;
+    size_t copied = 0;
+    for (const Attribute& attribute : attributes(connection)) {
+        if (!isPassword(attribute.key)) continue;
+        text.append(connection.substr(copied, attribute.valueBegin - copied));
+        text += "***";
+        copied = attribute.valueEnd;
+    }
+    text.append(connection.substr(copied));
+    return text;
+}
+
+std::string withoutSecret(std::string text, std::string_view password) {
+    if (password.empty()) return text;
+    for (size_t at = text.find(password); at != std::string::npos; at = text.find(password, at + 3))
+        text.replace(at, password.size(), "***");
+    return text;
+}
+
+}  // namespace ConnectionString

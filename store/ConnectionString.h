@@ -1,0 +1,26 @@
+// ODBC connection strings: KEY=VALUE pairs split by ';', where a value in braces may hold ';', '{' and
+// '}' (a '}' inside doubled). The password is the one attribute that must never be shown.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ConnectionString {
+
+// Whether the string has the attribute, keys compared without regard to ASCII case ("PWD", "pwd").
+bool hasAttribute(std::string_view connection, std::string_view key);
+
+// The value in braces, so that any character may stand in it: "a}b" gives "{a}}b}".
+std::string braced(std::string_view value);
+
+// The string with Pwd={password} appended.
+std::string withPassword(std::string_view connection, std::string_view password);
+
+// The string as it may be shown: the value of Pwd (or Password) replaced by ***.
+std::string masked(std::string_view connection);
+
+// Text as it may be shown when it may echo the connection string or the password itself: every
+// occurrence of the password replaced by ***.
+std::string withoutSecret(std::string text, std::string_view password);
+
+}  // namespace ConnectionString

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "store/ConnectionString.h"
+
+namespace {
+
+struct MaskCase {
+    const char* connection;
+    const char* masked;
+};
+
+TEST(ConnectionString, MaskedHidesEveryPasswordValue) {
+    const MaskCase cases[] = {
+        {"Driver={PostgreSQL Unicode};Server=h;Pwd=secret", "Driver={PostgreSQL Unicode};Server=h;Pwd=***"},
+        {"Pwd={se;c}}ret};Uid=u", "Pwd=***;Uid=u"},
+        {"DSN=line;PASSWORD=x;Server=h", "DSN=line;PASSWORD=***;Server=h"},
+        {"Uid=u;pwd={a}} ;b};Port=5", "Uid=u;pwd=***;Port=5"},
+        {"Server=h;Pwd=a;Pwd={b}", "Server=h;Pwd=***;Pwd=***"},
+        {"Server={Pwd=x};Uid=u", "Server={Pwd=x};Uid=u"},
+        {"Server=h", "Server=h"},
+    };
+    for (const MaskCase& c : cases) EXPECT_EQ(ConnectionString::masked(c.connection), c.masked) << c.connection;
+}
+
+TEST(ConnectionString, PasswordIsAppendedInBraces) {
+    const struct {
+        const char* connection;
+        const char* password;
+        const char* full;
+        const char* masked;
+    } cases[] = {
+        {"Server=h", "plain", "Server=h;Pwd={plain}", "Server=h;Pwd=***"},
+        {"Server=h;", "a;b", "Server=h;Pwd={a;b}", "Server=h;Pwd=***"},
+        {"Server=h", "{x}}", "Server=h;Pwd={{x}}}}}", "Server=h;Pwd=***"},
+    };
+    for (const auto& c : cases) {
+        const std::string full = ConnectionString::withPassword(c.connection, c.password);
+        EXPECT_EQ(full, c.full);
+        EXPECT_TRUE(ConnectionString::hasAttribute(full, "pwd"));
+        EXPECT_EQ(ConnectionString::masked(full), c.masked);
+    }
+}
+
+TEST(ConnectionString, AttributeInsideBracesIsNoAttribute) {
+    EXPECT_FALSE(ConnectionString::hasAttribute("Driver={x;Pwd=y};Server=h", "Pwd"));
+    EXPECT_TRUE(ConnectionString::hasAttribute("Driver={x;Pwd=y};Server=h", "SERVER"));
+    EXPECT_FALSE(ConnectionString::hasAttribute("Server=h", "Pwd"));
+}
+
+TEST(ConnectionString, SecretIsRemovedFromAnyText) {
+    EXPECT_EQ(ConnectionString::withoutSecret("login pw failed for pw", "pw"), "login *** failed for ***");
+    EXPECT_EQ(ConnectionString::withoutSecret("nothing", ""), "nothing");
+}
+
+}  // namespace
