@@ -110,15 +110,15 @@ bool SerialStore::AddRecords(const std::vector<StoreRecord>& records, StoreError
     }
     if (!connection.Begin(error)) return false;
     for (const StoreRecord& record : records) {
-        const OdbcValue failedRegister =
-            record.failedRegister ? OdbcValue{int32_t{*record.failedRegister}} : OdbcValue{};
-        const std::vector<OdbcValue> fields = {
+        std::vector<OdbcValue> fields = {
             record.storeId,     record.station,  static_cast<int64_t>(record.sequence),
             record.time,        record.computer, record.page,
             record.models,      record.modelIds, int32_t{record.serial},
             record.dateWritten, record.pair,     record.receiver,
-            record.outcome,     failedRegister,
+            record.outcome,     std::monostate{},
         };
+        // Set in place, not copied in: GCC 12 at -O2 takes a copied variant's string for uninitialized.
+        if (record.failedRegister) fields.back().emplace<int32_t>(*record.failedRegister);
         if (!connection.Execute(StoreSchema::AddRecord, fields, error)) {
             connection.Rollback();
             return false;
