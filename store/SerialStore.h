@@ -79,7 +79,9 @@ public:
 
     // Creates the schema, the rule, the station role and the space if they are missing (an admin login's
     // work); run again it replaces the functions and grants and leaves the space where it stands.
-    // firstSerial must be even, 2 to 65532.
+    // firstSerial must be even, 2 to 65532. The station role is the server's, shared by its databases: two
+    // inits at once in different databases may collide on it (the server says "tuple concurrently updated");
+    // the one that failed may simply run again.
     std::optional<StoreInit> Init(uint16_t firstSerial, StoreError& error);
     // The password the station role (quelm_station) logs in with.
     bool SetStationPassword(const std::string& password, StoreError& error);
