@@ -4,7 +4,11 @@
 
 #include "app/QuelmPairDlg.h"
 #include "model/ModelTableFile.h"
+#include "platform/win32/DpapiSecretProtector.h"
 #include "platform/win32/SystemErrorText.h"
+#include "platform/win32/WideText.h"
+#include "station/StationSettings.h"
+#include "text/CodePages.h"
 
 namespace {
 
@@ -26,6 +30,29 @@ bool runsElevated() {
     DWORD size = 0;
     return GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
            elevation.TokenIsElevated != 0;
+}
+
+std::string computerName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(name, &length)) return {};
+    return CodePages::encode(CodePages::Utf8, fromWide(name).substr(0, length)).value_or(std::string());
+}
+
+// With no station file the station counts on its own; with one it takes its serials from the line's store,
+// and with one that cannot be used it refuses every write rather than count on its own.
+std::unique_ptr<Station> openStation(const ProgramFiles& files, const MessageTexts& messages) {
+    const DpapiSecretProtector secrets;
+    const StationSettingsLoad load = LoadStationSettings(files.stationSettings, computerName(), secrets);
+    switch (load.state) {
+        case StationFileState::Absent: return nullptr;
+        case StationFileState::Loaded:
+            return Station::Open({load.settings.connection, load.settings.station, load.settings.leaseSize},
+                                 {files.stationState, files.storeOutbox}, messages);
+        case StationFileState::Unreadable:
+        case StationFileState::Malformed: break;
+    }
+    return Station::Refusing(files.stationSettings, load.reason, messages);
 }
 
 }  // namespace
@@ -67,10 +94,12 @@ bool CQuelmPairApp::start() {
         return false;
     }
 
-    productionLog.emplace(files.productionLog, messages);
+    station = openStation(files, messages);
+    productionLog.emplace(files.productionLog, messages, station.get());
     // What the last run could not write goes in before anything of this run.
     productionLog->Start(prompts, nullptr);
-    counter.emplace(files.modelTable, models, messages, CounterStore::Setting{counterFromFile, runsElevated()});
+    counter.emplace(files.modelTable, models, messages, CounterStore::Setting{counterFromFile, runsElevated()},
+                    FileSystem::systemFiles(), station.get());
     PageServices services{
         texts, models, hidInterfaces, channel, pacer, prompts, *productionLog, GetModuleHandleW(nullptr), *counter};
     {
@@ -81,6 +110,8 @@ bool CQuelmPairApp::start() {
     }
     // The lines still kept wait in the side file for the next start.
     productionLog->Close(prompts, nullptr);
+    // Waits on the network one deadline at most; what was not sent waits in the outbox for the next start.
+    station.reset();
     return false;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/win32/Win32Pacer.h"
 #include "receiver/DriverChannel.h"
 #include "skin/SkinText.h"
+#include "station/Station.h"
 
 class CQuelmPairApp : public Application {
 public:
@@ -48,6 +49,8 @@ private:
     // Beside the executable, so made once its path is known.
     std::optional<ProductionLog> productionLog;
     std::optional<CounterStore> counter;
+    // A station of a line's store; none when the station counts on its own.
+    std::unique_ptr<Station> station;
     StartupTiming* timing;
 
     UniqueGdiplusToken gdiplusToken;

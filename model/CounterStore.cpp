@@ -3,8 +3,8 @@
 #include "model/ModelTableFile.h"
 
 CounterStore::CounterStore(std::u16string path, ModelTable& table, const MessageTexts& texts, Setting setting,
-                           FilePort& files)
-    : path(std::move(path)), table(table), texts(texts), setting(setting), files(files) {
+                           FilePort& files, SerialLeases* leases)
+    : path(std::move(path)), table(table), texts(texts), setting(setting), files(files), leases(leases) {
     if (setting.counterFromFile) inFile = table.rfidCounter;
 }
 
@@ -23,11 +23,19 @@ std::u16string CounterStore::advice(FileSystem::FileFailure failure) const {
 
 std::optional<std::u16string> CounterStore::Reserve() {
     if (!inFile) return FillIn(texts.msg_write_refused, {path, texts.msg_counter_not_read, u""});
+    if (leases) {
+        // The counter is trusted only inside a held lease; else the write takes the next lease's first serial.
+        std::u16string refusal;
+        const std::optional<uint16_t> serial = leases->SerialFor(table.rfidCounter, refusal);
+        if (!serial) return refusal;
+        table.rfidCounter = *serial;
+    }
     const uint16_t next = ModelTable::nextRfid(table.rfidCounter);
     const CounterSaveResult save = SaveRfidCounter(path, next, files);
     if (!save) return FillIn(texts.msg_write_refused, {path, save.report, advice(save.failure)});
     inFile = next;
     told = false;
+    if (leases) leases->CounterAt(next);
     return std::nullopt;
 }
 

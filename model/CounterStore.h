@@ -9,6 +9,7 @@
 
 #include "model/MessageTexts.h"
 #include "model/ModelTable.h"
+#include "model/SerialLeases.h"
 #include "xml/FileSystem.h"
 
 class CounterStore {
@@ -22,8 +23,9 @@ public:
         bool elevated;
     };
 
+    // leases, when the station shares a line's store: a write then carries only a serial they hold.
     CounterStore(std::u16string path, ModelTable& table, const MessageTexts& texts, Setting setting,
-                 FilePort& files = FileSystem::systemFiles());
+                 FilePort& files = FileSystem::systemFiles(), SerialLeases* leases = nullptr);
 
     // Before a write's first register: saves the counter as it will stand after this write. Empty when it is
     // in the file and the write may go on; else why the write is refused, for the operator.
@@ -49,6 +51,7 @@ private:
     const MessageTexts& texts;
     Setting setting;
     FilePort& files;
+    SerialLeases* leases;
     // The counter the file holds as far as this run knows: the one loaded, then every one saved. Empty
     // when the load did not read one.
     std::optional<uint16_t> inFile;

@@ -60,6 +60,22 @@ constexpr MessageTexts::Key keyTable[] = {
         u"QuelmPair。",
         u"QuelmPair cannot start: it could not make sure that it is the only copy running:\n%1\n\nTwo copies "
         u"would give out the same serial numbers. Restart the computer, then start QuelmPair again."),
+    QUELM_MESSAGE(
+        msg_store_no_serials,
+        u"没有写码。本工位只写从序列号库 %1 "
+        u"领到的序列号，现在一个也没有：\n%"
+        u"2\n\n工位会自动向序列号库领取：请检查网络和序列号库的服务器，然后再按一次。若一直如此，请找产线工程师。",
+        u"Nothing was written. This station writes only serial numbers it holds from the store %1, and it holds none "
+        u"now:\n%2\n\nThe station asks the store for more by itself: check the network and the store's server, then "
+        u"press again. If this goes on, call the line's engineer."),
+    QUELM_MESSAGE(msg_store_not_answered, u"序列号库还没有回复。", u"The store has not answered yet."),
+    QUELM_MESSAGE(
+        msg_station_file_bad,
+        u"没有写码。工位设置 %1 无法使用：\n%2\n\n本工位与整条产线共用一个序列号库，没有它的设置就不能自己计数。请让 "
+        u"IT 带上序列号库的设置重新安装本工位。",
+        u"Nothing was written. The station settings %1 cannot be used:\n%2\n\nThis station shares its serial numbers "
+        u"with the whole line through a store, and without its settings it must not count on its own. Ask IT to "
+        u"install the station again with the store's settings."),
 };
 // Every text has its key: an array left short would hold keys without a text.
 static_assert(std::size(keyTable) == MessageTexts::KeyCount);

@@ -37,6 +37,12 @@ public:
     std::u16string msg_record_lines_lost;
     // %1 the system's reason.
     std::u16string msg_instance_guard_failed;
+    // A station of a line's store: %1 the store, %2 why it holds no serial numbers.
+    std::u16string msg_store_no_serials;
+    // In place of that reason before the store has answered at all.
+    std::u16string msg_store_not_answered;
+    // %1 the station's settings file, %2 what is wrong with it.
+    std::u16string msg_station_file_bad;
 
     struct Key {
         const char16_t* name;  // the element name in language.xml
@@ -44,7 +50,7 @@ public:
         const char16_t* chinese;
         const char16_t* english;
     };
-    static constexpr size_t KeyCount = 13;
+    static constexpr size_t KeyCount = 16;
     static const std::array<Key, KeyCount> keys;
 };
 

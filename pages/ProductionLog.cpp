@@ -34,11 +34,11 @@ bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERR
 // What goes before the lines: a new file's mark and header, or the line end a cut-off last line lacks (a
 // previous run stopped by a power cut), so that no line is ever joined to another. 0 when all is well,
 // else the system's error.
-DWORD linePrefix(HANDLE file, std::string& prefix) {
+DWORD linePrefix(HANDLE file, bool numbered, std::string& prefix) {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) return GetLastError();
     if (size.QuadPart == 0) {
-        prefix = std::string(Utf8Bom) + ProductionHeaderLine();
+        prefix = std::string(Utf8Bom) + ProductionHeaderLine(numbered);
         return 0;
     }
     LARGE_INTEGER last{};
@@ -54,8 +54,8 @@ DWORD linePrefix(HANDLE file, std::string& prefix) {
 
 }  // namespace
 
-RecordFilesOnDisk::RecordFilesOnDisk(std::u16string recordPath)
-    : recordPath(std::move(recordPath)), sidePath(RecordSideFilePath(this->recordPath)) {}
+RecordFilesOnDisk::RecordFilesOnDisk(std::u16string recordPath, bool numbered)
+    : recordPath(std::move(recordPath)), sidePath(RecordSideFilePath(this->recordPath)), numbered(numbered) {}
 
 std::u16string RecordFilesOnDisk::path(RecordFile file) const {
     return file == RecordFile::Record ? recordPath : sidePath;
@@ -71,7 +71,7 @@ RecordFileResult RecordFilesOnDisk::append(RecordFile file, std::span<const std:
                                           FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) return {0, SystemErrorText(GetLastError())};
     std::string text;
-    if (const DWORD error = linePrefix(handle.get(), text)) return {0, SystemErrorText(error)};
+    if (const DWORD error = linePrefix(handle.get(), numbered, text)) return {0, SystemErrorText(error)};
     // Where each line ends in the text: one write for them all, one flush.
     std::vector<size_t> lineEnds;
     for (const std::string& line : lines) {
@@ -135,8 +135,8 @@ std::u16string RecordFilesOnDisk::remove(RecordFile file) {
     return missing(error) ? std::u16string() : SystemErrorText(error);
 }
 
-ProductionLog::ProductionLog(std::u16string path, const MessageTexts& texts)
-    : recordPath(std::move(path)), files(recordPath), queue(files, texts) {}
+ProductionLog::ProductionLog(std::u16string path, const MessageTexts& texts, RecordSink* store)
+    : recordPath(std::move(path)), files(recordPath, store != nullptr), queue(files, texts), store(store) {}
 
 void ProductionLog::Start(UserPrompts& prompts, OwnerWindow owner) { queue.Flush(prompts, owner); }
 
@@ -144,7 +144,9 @@ bool ProductionLog::Append(WriteAttempt attempt, UserPrompts& prompts, OwnerWind
     // Stamped and made into its line now: a line kept for later still tells when its attempt happened.
     attempt.time = localTime();
     attempt.computer = computerName();
-    return queue.Add(FormatProductionLine(attempt), prompts, owner);
+    const std::optional<uint64_t> number = store ? store->Number() : std::nullopt;
+    if (number) store->Send(attempt, *number);
+    return queue.Add(FormatProductionLine(attempt, number), prompts, owner);
 }
 
 void ProductionLog::Close(UserPrompts& prompts, OwnerWindow owner) { queue.Close(prompts, owner); }

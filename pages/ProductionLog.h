@@ -11,12 +11,14 @@
 #include "platform/UserPrompts.h"
 #include "receiver/ProductionRecord.h"
 #include "receiver/RecordQueue.h"
+#include "receiver/RecordSink.h"
 
 // The two files on the disk. A new file starts with UTF-8's byte-order mark and the header; a line always
 // starts a line of its own, after a last line cut off by a power cut too.
 class RecordFilesOnDisk : public RecordFiles {
 public:
-    explicit RecordFilesOnDisk(std::u16string recordPath);
+    // numbered: the lines carry a sequence number, and a new file's header names its column.
+    RecordFilesOnDisk(std::u16string recordPath, bool numbered = false);
 
     std::u16string path(RecordFile file) const override;
     RecordFileResult append(RecordFile file, std::span<const std::string> lines) override;
@@ -25,12 +27,14 @@ public:
 
 private:
     std::u16string recordPath, sidePath;
+    bool numbered;
 };
 
 class ProductionLog {
 public:
     // The texts are the operator's messages; they must outlive the log.
-    ProductionLog(std::u16string path, const MessageTexts& texts);
+    // store, when the station has a line's store: every record is numbered and sent there too.
+    ProductionLog(std::u16string path, const MessageTexts& texts, RecordSink* store = nullptr);
 
     // At start: the lines that the last run left in the side file go into the record.
     void Start(UserPrompts& prompts, OwnerWindow owner);
@@ -46,4 +50,5 @@ private:
     std::u16string recordPath;
     RecordFilesOnDisk files;
     RecordQueue queue;
+    RecordSink* store;
 };

@@ -75,12 +75,13 @@ std::string line(std::initializer_list<std::string> fields) {
 
 }  // namespace
 
-std::string ProductionHeaderLine() {
-    return line({"time", "computer", "page", "models", "model ids", "serial", "date written", "pair", "receiver",
-                 "result", "failed register"});
+std::string ProductionHeaderLine(bool withSequence) {
+    std::string header = line({"time", "computer", "page", "models", "model ids", "serial", "date written", "pair",
+                               "receiver", "result", "failed register"});
+    return withSequence ? header.insert(header.size() - 2, ",sequence") : header;
 }
 
-std::string FormatProductionLine(const WriteAttempt& attempt) {
+ProductionFields FieldsOf(const WriteAttempt& attempt) {
     std::u16string names;
     std::string ids;
     for (const RecordedModel& model : attempt.models) {
@@ -92,8 +93,22 @@ std::string FormatProductionLine(const WriteAttempt& attempt) {
         ids += modelId(model.id);
     }
     const bool registerKnown = attempt.outcome == WriteOutcome::Failed && attempt.failedRegister >= 0;
-    return line({isoTime(attempt.time), utf8(attempt.computer), utf8(attempt.page), utf8(names), ids,
-                 std::to_string(attempt.serial), isoDate(attempt.dateWritten),
-                 attempt.pair == IdentifierPair::Old ? "old" : "new", utf8(attempt.receiver), outcome(attempt),
-                 registerKnown ? hexText(static_cast<unsigned>(attempt.failedRegister), 2) : std::string()});
+    return {isoTime(attempt.time),
+            utf8(attempt.computer),
+            utf8(attempt.page),
+            utf8(names),
+            ids,
+            std::to_string(attempt.serial),
+            isoDate(attempt.dateWritten),
+            attempt.pair == IdentifierPair::Old ? "old" : "new",
+            utf8(attempt.receiver),
+            outcome(attempt),
+            registerKnown ? hexText(static_cast<unsigned>(attempt.failedRegister), 2) : std::string()};
+}
+
+std::string FormatProductionLine(const WriteAttempt& attempt, std::optional<uint64_t> sequence) {
+    const ProductionFields f = FieldsOf(attempt);
+    std::string text = line({f.time, f.computer, f.page, f.models, f.modelIds, f.serial, f.dateWritten, f.pair,
+                             f.receiver, f.outcome, f.failedRegister});
+    return sequence ? text.insert(text.size() - 2, "," + std::to_string(*sequence)) : text;
 }

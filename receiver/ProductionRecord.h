@@ -39,5 +39,13 @@ struct WriteAttempt {
 // The file's first line, and one attempt as a line: UTF-8, ending in CRLF, fields quoted where they must be.
 // Ids and the register are hex text with "0x", and a field that a spreadsheet would take for a formula starts
 // with an apostrophe, so that the file opens in a spreadsheet as it was written.
-std::string ProductionHeaderLine();
-std::string FormatProductionLine(const WriteAttempt& attempt);
+// A station of a line's store numbers its records: the number stands in a last column, "sequence".
+std::string ProductionHeaderLine(bool withSequence = false);
+std::string FormatProductionLine(const WriteAttempt& attempt, std::optional<uint64_t> sequence = std::nullopt);
+
+// The attempt's fields as text, raw: what its line holds before the spreadsheet's guard and quoting, and what
+// the line's store keeps.
+struct ProductionFields {
+    std::string time, computer, page, models, modelIds, serial, dateWritten, pair, receiver, outcome, failedRegister;
+};
+ProductionFields FieldsOf(const WriteAttempt& attempt);

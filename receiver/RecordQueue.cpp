@@ -158,7 +158,8 @@ std::vector<std::string> SplitRecordLines(std::string_view text) {
     }
     // Cut off by a power cut: kept on a line of its own.
     if (!line.empty() && line != "\r") lines.push_back(line.ends_with('\r') ? line + "\n" : line + "\r\n");
-    if (!lines.empty() && lines.front() == ProductionHeaderLine()) lines.erase(lines.begin());
+    if (!lines.empty() && (lines.front() == ProductionHeaderLine() || lines.front() == ProductionHeaderLine(true)))
+        lines.erase(lines.begin());
     return lines;
 }
 
