@@ -10,12 +10,15 @@
 namespace {
 
 TEST(DpapiSecretProtector, SealsAndOpensWithoutShowingTheSecret) {
+    using namespace std::string_literals;
     const DpapiSecretProtector secrets;
-    for (const std::string secret : {std::string("s3c;r}e{t"), std::string("密码-\x01\xff", 11), std::string()}) {
+    for (const std::string& secret : {"s3c;r}e{t"s, "密码-\x01\x00\xff"s, ""s}) {
         const std::optional<std::string> sealed = secrets.Protect(secret);
         ASSERT_TRUE(sealed.has_value());
         EXPECT_GT(sealed->size(), secret.size());
-        if (!secret.empty()) EXPECT_EQ(sealed->find(secret), std::string::npos);
+        if (!secret.empty()) {
+            EXPECT_EQ(sealed->find(secret), std::string::npos);
+        }
         EXPECT_EQ(secrets.Unprotect(*sealed), secret);
     }
 }
