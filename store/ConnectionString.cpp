@@ -106,6 +106,37 @@ std::string masked(std::string_view connection) {
     return text;
 }
 
+PasswordSplit splitPassword(std::string_view connection) {
+    PasswordSplit split;
+    size_t kept = 0;  // where the rest's next piece starts
+    for (const Attribute& attribute : attributes(connection)) {
+        if (!isPassword(attribute.key)) continue;
+        ++split.passwords;
+        std::string_view value = connection.substr(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin);
+        if (!value.empty() && value.front() == '{') {
+            // The closing brace is the last one the pair holds; blanks may follow it before the ';'.
+            value.remove_prefix(1);
+            const size_t close = value.rfind('}');
+            value = value.substr(0, close == std::string_view::npos ? value.size() : close);
+            split.password.clear();
+            for (size_t k = 0; k < value.size(); ++k) {
+                split.password += value[k];
+                if (value[k] == '}' && k + 1 < value.size() && value[k + 1] == '}') ++k;
+            }
+        } else {
+            split.password = std::string(value);
+        }
+        // The pair goes with the ';' that ends it (or, for the last pair, the one before it).
+        const size_t separator = connection.rfind(';', attribute.valueBegin);
+        const size_t pairBegin = separator == std::string_view::npos ? 0 : separator + 1;
+        split.rest.append(connection.substr(kept, pairBegin - kept));
+        kept = attribute.valueEnd < connection.size() ? attribute.valueEnd + 1 : connection.size();
+    }
+    split.rest.append(connection.substr(kept));
+    while (!split.rest.empty() && split.rest.back() == ';') split.rest.pop_back();
+    return split;
+}
+
 std::string withoutSecret(std::string text, std::string_view password) {
     if (password.empty()) return text;
     for (size_t at = text.find(password); at != std::string::npos; at = text.find(password, at + 3))

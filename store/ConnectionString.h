@@ -19,6 +19,15 @@ std::string withPassword(std::string_view connection, std::string_view password)
 // The string as it may be shown: the value of Pwd (or Password) replaced by ***.
 std::string masked(std::string_view connection);
 
+// The string split into its password, unbraced (a doubled '}' made one), and the rest: every Pwd (or Password)
+// attribute taken out, the other attributes as they stood, in their order.
+struct PasswordSplit {
+    std::string rest;
+    std::string password;
+    size_t passwords = 0;  // how many password attributes there were: 0, 1, or a string to refuse
+};
+PasswordSplit splitPassword(std::string_view connection);
+
 // Text as it may be shown when it may echo the connection string or the password itself: every
 // occurrence of the password replaced by ***.
 std::string withoutSecret(std::string text, std::string_view password);

@@ -8,6 +8,14 @@
 ; operator's account could replace or put beside either would run with those rights. So the folder gets an
 ; ACL of its own (whatever folder /D= names), and the Users group may change two files alone: the model
 ; table, whose counter the program writes back, and the production record.
+;
+; A station that leases its serials from the line's store gets its station file QuelmPair-station.xml from
+; the switches (see README):
+;   /STORE="<ODBC connection string with Pwd={...}>"   written, the password sealed, by QuelmStation.exe
+;   /STATION=<name in the store>  /LEASE=<1 to 32766>    optional, only with /STORE=
+; The values reach QuelmStation.exe through its environment, never its command line, and no value is printed:
+; the connection string holds the password. The file is for SYSTEM and Administrators alone; an install
+; without /STORE= keeps it, the uninstaller removes it.
 
 Unicode true
 ManifestDPIAware true
@@ -33,6 +41,8 @@ SetCompressor /SOLID lzma
 !define SID_SYSTEM "*S-1-5-18"
 !define SID_ADMINISTRATORS "*S-1-5-32-544"
 !define SID_USERS "*S-1-5-32-545"
+!define STATION_FILE "QuelmPair-station.xml"
+!define LEASE_MAX 32766
 
 ; The launcher is the program operators start; a layout built without it starts QuelmPair directly.
 !if /FileExists "${LAYOUT}\chooser.exe"
@@ -85,8 +95,20 @@ LangString Needs64Text ${LANG_SIMPCHINESE} "此安装程序用于 64 位 Windows
 LangString Needs64Text ${LANG_ENGLISH} "This installer is for 64-bit Windows. Use the 32-bit (i686) installer."
 LangString ShortcutText ${LANG_SIMPCHINESE} "写码对码工具：检查接收器并启动相应的工具"
 LangString ShortcutText ${LANG_ENGLISH} "Code writing and pairing: checks the receivers and starts the matching tool"
+LangString LeaseText ${LANG_SIMPCHINESE} "/LEASE= 须为 1 到 ${LEASE_MAX} 之间的整数。未安装任何内容。"
+LangString LeaseText ${LANG_ENGLISH} "/LEASE= takes a whole number from 1 to ${LEASE_MAX}. Nothing was installed."
+LangString StoreMissingText ${LANG_SIMPCHINESE} "/STORE= 缺少连接字符串（/STATION= 和 /LEASE= 须与 /STORE= 一起使用）。未安装任何内容。"
+LangString StoreMissingText ${LANG_ENGLISH} "/STORE= names no connection string (/STATION= and /LEASE= go with /STORE=). Nothing was installed."
+LangString StationFailedText ${LANG_SIMPCHINESE} "无法写入站点文件 ${STATION_FILE}（QuelmStation.exe 返回 $StationResult）。请检查 /STORE= 的值后重新安装。"
+LangString StationFailedText ${LANG_ENGLISH} "The station file ${STATION_FILE} could not be written (QuelmStation.exe gave $StationResult). Check the /STORE= value and install again."
 
 Var AclResult
+; The station switches; StoreGiven is 1 when /STORE= is on the command line.
+Var StoreGiven
+Var StoreValue
+Var StationValue
+Var LeaseValue
+Var StationResult
 
 ; The program's single-instance mutex: files of a running copy cannot be replaced or removed.
 !macro REFUSE_WHILE_RUNNING
@@ -118,6 +140,77 @@ Function .onInit
     !endif
     !insertmacro MUI_LANGDLL_DISPLAY
     !insertmacro REFUSE_WHILE_RUNNING
+    Call ReadStationSwitches
+FunctionEnd
+
+; Before anything is written: a station switch that cannot be used fails the install with exit code 2.
+Function ReadStationSwitches
+    ${GetParameters} $0
+    StrCpy $StoreGiven 0
+    ClearErrors
+    ${GetOptions} $0 "/STORE=" $StoreValue
+    ${IfNot} ${Errors}
+        StrCpy $StoreGiven 1
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $0 "/STATION=" $StationValue
+    ${If} ${Errors}
+        StrCpy $StationValue ""
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $0 "/LEASE=" $LeaseValue
+    ${If} ${Errors}
+        StrCpy $LeaseValue ""
+    ${EndIf}
+    ${If} $StoreGiven == 1
+    ${OrIf} $StationValue != ""
+    ${OrIf} $LeaseValue != ""
+        ${If} $StoreValue == ""
+            MessageBox MB_OK|MB_ICONSTOP "$(StoreMissingText)" /SD IDOK
+            SetErrorLevel 2
+            Abort
+        ${EndIf}
+    ${EndIf}
+    ${If} $LeaseValue != ""
+        ; Digits only: the number read back must spell the switch's text (no sign, no 0x, no leading zero).
+        IntOp $1 $LeaseValue + 0
+        ${If} "$1" != "$LeaseValue"
+        ${OrIf} $1 < 1
+        ${OrIf} $1 > ${LEASE_MAX}
+            MessageBox MB_OK|MB_ICONSTOP "$(LeaseText)" /SD IDOK
+            SetErrorLevel 2
+            Abort
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; The station file through QuelmStation.exe: the values in its environment for that one run, then gone again.
+; Only the exit code is printed; the connection string holds the password.
+Function WriteStationFile
+    StrCpy $1 $StoreValue
+    System::Call 'kernel32::SetEnvironmentVariable(t "QUELM_STATION_STORE", t r1)'
+    ${If} $StationValue != ""
+        StrCpy $1 $StationValue
+        System::Call 'kernel32::SetEnvironmentVariable(t "QUELM_STATION_NAME", t r1)'
+    ${EndIf}
+    ${If} $LeaseValue != ""
+        StrCpy $1 $LeaseValue
+        System::Call 'kernel32::SetEnvironmentVariable(t "QUELM_STATION_LEASE", t r1)'
+    ${EndIf}
+    StrCpy $1 ""
+    nsExec::Exec '"$INSTDIR\${PROGRAM_FOLDER}\QuelmStation.exe" --write'
+    Pop $StationResult
+    System::Call 'kernel32::SetEnvironmentVariable(t "QUELM_STATION_STORE", p 0)'
+    System::Call 'kernel32::SetEnvironmentVariable(t "QUELM_STATION_NAME", p 0)'
+    System::Call 'kernel32::SetEnvironmentVariable(t "QUELM_STATION_LEASE", p 0)'
+    DetailPrint "QuelmStation.exe --write: $StationResult"
+    ${If} $StationResult != 0
+        MessageBox MB_OK|MB_ICONSTOP "$(StationFailedText)" /SD IDOK
+        SetErrorLevel 3
+        Abort
+    ${EndIf}
+    ; The file holds the sealed password: SYSTEM and Administrators alone, nothing inherited from the folder.
+    !insertmacro ICACLS '"$INSTDIR\${PROGRAM_FOLDER}\${STATION_FILE}" /inheritance:r /grant:r ${SID_SYSTEM}:F ${SID_ADMINISTRATORS}:F'
 FunctionEnd
 
 Section "QuelmPair" SectionProgram
@@ -132,6 +225,7 @@ Section "QuelmPair" SectionProgram
     !endif
     SetOutPath "$INSTDIR\${PROGRAM_FOLDER}"
     File "${LAYOUT}\${PROGRAM_FOLDER}\QuelmPair.exe"
+    File "${LAYOUT}\${PROGRAM_FOLDER}\QuelmStation.exe"
     File "${LAYOUT}\${PROGRAM_FOLDER}\help.chm"
     ${If} $LANGUAGE == ${LANG_ENGLISH}
         File "/oname=language.xml" "${SOURCE}\tools\samples\language.en.xml"
@@ -149,6 +243,10 @@ Section "QuelmPair" SectionProgram
     ${EndIf}
     !insertmacro ICACLS '"$INSTDIR\${PROGRAM_FOLDER}\QuelmPair.xml" /grant ${SID_USERS}:M'
     !insertmacro ICACLS '"$INSTDIR\${PROGRAM_FOLDER}\QuelmPair-log.csv" /grant ${SID_USERS}:M'
+    ; An install without /STORE= leaves an earlier station file as it is.
+    ${If} $StoreGiven == 1
+        Call WriteStationFile
+    ${EndIf}
 
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -181,12 +279,16 @@ Function un.onInit
     !insertmacro REFUSE_WHILE_RUNNING
 FunctionEnd
 
-; Everything the installer put there goes; the model table and the production record stay, and with them
+; Everything the installer put there goes, the station file too; the model table and the production record stay, and with them
 ; the folders that hold them.
 Section "Uninstall"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$INSTDIR\chooser.exe"
     Delete "$INSTDIR\${PROGRAM_FOLDER}\QuelmPair.exe"
+    Delete "$INSTDIR\${PROGRAM_FOLDER}\QuelmStation.exe"
+    ; The station file goes: it holds the store's password, sealed for this computer.
+    Delete "$INSTDIR\${PROGRAM_FOLDER}\${STATION_FILE}"
+    Delete "$INSTDIR\${PROGRAM_FOLDER}\${STATION_FILE}.saving"
     Delete "$INSTDIR\${PROGRAM_FOLDER}\language.xml"
     Delete "$INSTDIR\${PROGRAM_FOLDER}\help.chm"
     ; What a counter save cut short leaves beside the model table.

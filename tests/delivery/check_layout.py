@@ -7,7 +7,8 @@ import struct
 import sys
 import zipfile
 
-PROGRAM_FILES = ["Amber24/QuelmPair.exe", "Amber24/QuelmPair.xml", "Amber24/language.xml", "Amber24/help.chm"]
+PROGRAM_FILES = ["Amber24/QuelmPair.exe", "Amber24/QuelmStation.exe", "Amber24/QuelmPair.xml", "Amber24/language.xml",
+                 "Amber24/help.chm"]
 MACHINES = {"i686": 0x014C, "x86_64": 0x8664}
 
 

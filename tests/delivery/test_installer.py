@@ -4,8 +4,11 @@
 A silent install into Program Files; the installed files, the uninstall entry, the Start-menu shortcut and the
 access rights it asks for; QuelmPair started through the shortcut's target with a simulated receiver plugged
 in, writing its counter into the installed model table when it closes; an install over that one keeping the
-operator's model table and production record; a silent uninstall leaving nothing of ours but those two; and
-the installer's language following the system's.
+operator's model table and production record; a station's install with /STORE= writing its station file
+through QuelmStation.exe (the password sealed, on no command line), an install without it keeping the file and
+the uninstall removing it, and station switches that cannot be used failing the install before anything is
+written; a silent uninstall leaving nothing of ours but those two; and the installer's language following the
+system's.
 
 Wine's icacls changes nothing and says so on its fixme channel, with its command line: the rights are checked
 as the commands the installer runs, not as the ACLs Windows would hold afterwards.
@@ -27,7 +30,12 @@ UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quelm
 PRODUCT_KEY = r"HKLM\Software\QuelmPair"
 SHORTCUT = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\QuelmPair.lnk"
 OPERATOR_DATA = ["Amber24/QuelmPair-log.csv", "Amber24/QuelmPair.xml"]
-PROGRAM_FILES = ["Amber24/QuelmPair.exe", "Amber24/help.chm", "Amber24/language.xml"]
+PROGRAM_FILES = ["Amber24/QuelmPair.exe", "Amber24/QuelmStation.exe", "Amber24/help.chm", "Amber24/language.xml"]
+STATION_FILE = "Amber24/QuelmPair-station.xml"
+# A password with the characters a connection string braces and doubles, a switch's value ends at, and a space.
+STATION_PASSWORD = "s3c;r}e{t/x y"
+STATION_STORE = ("Driver={PostgreSQL Unicode(x64)};Server=db1;Port=5432;Database=line;Uid=quelm_station;"
+                 "Pwd={s3c;r}}e{t/x y}")
 USERS, ADMINISTRATORS, SYSTEM = "*S-1-5-32-545", "*S-1-5-32-544", "*S-1-5-18"
 WINDOW_SIZE = (486, 360)
 CLOSE_BUTTON = (459, 14)
@@ -80,8 +88,8 @@ class Prefix:
         check(windows_path[:3].upper() == "C:\\", f"{windows_path} is not on drive C:")
         return os.path.join(self.path, "drive_c", *windows_path[3:].split("\\"))
 
-    def run(self, *args, locale="C.UTF-8", debug=None, timeout=300):
-        env = dict(self.env, LC_ALL=locale)
+    def run(self, *args, locale="C.UTF-8", debug=None, timeout=300, extra_env=None):
+        env = dict(self.env, LC_ALL=locale, **(extra_env or {}))
         if debug:
             env["QUELM_WINEDEBUG"] = debug
         return subprocess.run([self.runner, self.path, *args], env=env, capture_output=True, text=True,
@@ -173,6 +181,24 @@ class Harness:
               f"the installer exited with {done.returncode}, not {expect_exit}: {done.stderr[-2000:]}")
         return [line.split("stub: ", 1)[1] for line in done.stderr.splitlines() if "fixme:icacls:main stub:" in line]
 
+    def install_with_switches(self, switches, expect_exit=0):
+        """A silent install from a batch file, as IT scripts one: the command line reaches the installer as typed.
+        The icacls command lines it ran, and the command lines of every process it started."""
+        setup = "Z:" + os.path.abspath(self.options.setup).replace("/", "\\")
+        batch = self.prefix.unix(r"C:\install-station.bat")
+        with open(batch, "w", newline="\r\n") as file:
+            file.write(f'@"{setup}" /S {switches}\n@exit /b %errorlevel%\n')
+        done = self.prefix.run("cmd", "/c", r"C:\install-station.bat", debug="fixme-all,fixme+icacls,trace+process")
+        os.remove(batch)
+        check(done.returncode == expect_exit,
+              f"the installer exited with {done.returncode}, not {expect_exit}: {done.stderr[-2000:]}")
+        icacls = [line.split("stub: ", 1)[1] for line in done.stderr.splitlines() if "fixme:icacls:main stub:" in line]
+        started = re.findall(r'trace:process:CreateProcessInternalW app .* cmdline L"(.*)"$', done.stderr, re.M)
+        # After the installer's own start, which holds the switches as typed.
+        at = next((k for k, line in enumerate(started) if os.path.basename(self.options.setup) in line), None)
+        check(at is not None, f"no installer start among {started}")
+        return icacls, started[at + 1:], done.stdout
+
     def uninstall(self):
         uninstaller = INSTALL_DIR + r"\uninstall.exe"
         done = self.prefix.run(uninstaller, "/S")
@@ -195,7 +221,7 @@ def expected_files(h):
     return sorted(OPERATOR_DATA + PROGRAM_FILES + ["uninstall.exe"] + (["chooser.exe"] if h.chooser else []))
 
 
-def check_acl_commands(commands):
+def check_acl_commands(commands, station_file=False):
     """The installer's icacls runs, each as its arguments after the program's path."""
     folder, program_folder = INSTALL_DIR, INSTALL_DIR + "\\Amber24"
     expected = [
@@ -204,6 +230,10 @@ def check_acl_commands(commands):
         [program_folder + "\\QuelmPair.xml", "/grant", f"{USERS}:M"],
         [program_folder + "\\QuelmPair-log.csv", "/grant", f"{USERS}:M"],
     ]
+    if station_file:
+        # Administrators and SYSTEM alone: the file holds the store's password, sealed for the computer.
+        expected.append([program_folder + "\\QuelmPair-station.xml", "/inheritance:r", "/grant:r", f"{SYSTEM}:F",
+                         f"{ADMINISTRATORS}:F"])
     runs = []
     for command in commands:
         # Wine prints each argument quoted, with its backslashes doubled.
@@ -211,6 +241,53 @@ def check_acl_commands(commands):
         check(arguments and arguments[0].lower().endswith("\\icacls.exe"), f"not an icacls run: {command}")
         runs.append(arguments[1:])
     check(runs == expected, f"the installer ran icacls with {runs}, not {expected}")
+
+
+def case_unusable_station_switches(h):
+    # Refused before anything is written: no install folder, no uninstall entry.
+    for switches in (f'/STORE="{STATION_STORE}" /LEASE=0', f'/STORE="{STATION_STORE}" /LEASE=32767',
+                     f'/STORE="{STATION_STORE}" /LEASE=1x', "/STATION=LINE1-03", "/STORE="):
+        h.install_with_switches(switches, expect_exit=2)
+        check(not os.path.exists(h.installed.folder), f"an install with {switches} wrote {h.installed.files()}")
+        check(h.prefix.registry(UNINSTALL_KEY) is None, f"an install with {switches} made an uninstall entry")
+
+
+def check_station(h, expected_store, station, lease):
+    """QuelmStation --check reads the file as QuelmPair does: the store it gives back, its station and lease."""
+    program = INSTALL_DIR + r"\Amber24\QuelmStation.exe"
+    done = h.prefix.run(program, "--check", extra_env={"QUELM_STATION_STORE": expected_store})
+    check(STATION_PASSWORD not in done.stdout + done.stderr, "QuelmStation --check showed the password")
+    check(f"station {station}, lease {lease}," in done.stdout, f"QuelmStation --check gave {done.stdout!r}")
+    return done.returncode
+
+
+def case_install_a_station(h):
+    before = {name: h.installed.read(name) for name in OPERATOR_DATA}
+    icacls, started, output = h.install_with_switches(f'/STORE="{STATION_STORE}" /STATION=LINE1-03 /LEASE=250')
+    check(h.installed.files() == sorted(expected_files(h) + [STATION_FILE]), f"installed {h.installed.files()}")
+    check({name: h.installed.read(name) for name in OPERATOR_DATA} == before, "a station's install changed the "
+          "operator's data")
+    check_acl_commands(icacls, station_file=True)
+    check(any(line.endswith('QuelmStation.exe\\" --write') for line in started),
+          f"QuelmStation.exe --write did not run: {started}")
+    for line in started + [output]:
+        for piece in (STATION_PASSWORD, "s3c;r}}e{t", "Server=db1"):
+            check(piece not in line, f"the installer passed the store on: {line}")
+    data = h.installed.read(STATION_FILE)
+    for piece in (STATION_PASSWORD, "s3c", "r}}e{t", "Pwd"):
+        check(piece.encode() not in data, f"the station file holds {piece!r} in clear: {data!r}")
+    check(b'<Password protection="dpapi-machine">' in data, f"the station file has no sealed password: {data!r}")
+    check(check_station(h, STATION_STORE, "LINE1-03", 250) == 0, "the station file does not give back the store")
+    # The check can tell another password apart.
+    other = STATION_STORE.replace("x y}", "x z}")
+    check(check_station(h, other, "LINE1-03", 250) == 3, "QuelmStation --check took another password for the one")
+    h.station_file = data
+
+
+def case_install_over_keeps_the_station(h):
+    commands = h.install(locale="C.UTF-8")
+    check(h.installed.read(STATION_FILE) == h.station_file, "an install without /STORE= changed the station file")
+    check_acl_commands(commands)
 
 
 def case_install(h):
@@ -321,7 +398,8 @@ def case_english_system(h):
 
 
 # In order: each case goes on from the installation the one before left.
-CASES = [case_install, case_run_from_the_shortcut, case_install_over_keeps_operator_data,
+CASES = [case_unusable_station_switches, case_install, case_run_from_the_shortcut,
+         case_install_over_keeps_operator_data, case_install_a_station, case_install_over_keeps_the_station,
          case_uninstall_keeps_operator_data, case_english_system]
 
 

@@ -47,6 +47,36 @@ TEST(ConnectionString, AttributeInsideBracesIsNoAttribute) {
     EXPECT_FALSE(ConnectionString::hasAttribute("Server=h", "Pwd"));
 }
 
+TEST(ConnectionString, PasswordIsSplitFromTheRest) {
+    const struct {
+        const char* connection;
+        const char* rest;
+        const char* password;
+        size_t passwords;
+    } cases[] = {
+        {"Server=h;Uid=u;Pwd={a;b}}c}", "Server=h;Uid=u", "a;b}c", 1},
+        {"Pwd=plain;Server=h", "Server=h", "plain", 1},
+        {"Server=h;PASSWORD={x};Uid=u;", "Server=h;Uid=u", "x", 1},
+        {"Server=h;pwd={}}} ;Uid=u", "Server=h;Uid=u", "}", 1},
+        {"Driver={x;Pwd=y};Server=h", "Driver={x;Pwd=y};Server=h", "", 0},
+        {"Server=h;Pwd=a;Password={b}", "Server=h", "b", 2},
+        {"Server=h;Pwd=", "Server=h", "", 1},
+    };
+    for (const auto& c : cases) {
+        const ConnectionString::PasswordSplit split = ConnectionString::splitPassword(c.connection);
+        EXPECT_EQ(split.rest, c.rest) << c.connection;
+        EXPECT_EQ(split.password, c.password) << c.connection;
+        EXPECT_EQ(split.passwords, c.passwords) << c.connection;
+    }
+    // What withPassword puts in, splitPassword takes out again.
+    for (const char* password : {"a;b}c", "{x}}", " lead"}) {
+        const ConnectionString::PasswordSplit split =
+            ConnectionString::splitPassword(ConnectionString::withPassword("Server=h", password));
+        EXPECT_EQ(split.rest, "Server=h");
+        EXPECT_EQ(split.password, password);
+    }
+}
+
 TEST(ConnectionString, SecretIsRemovedFromAnyText) {
     EXPECT_EQ(ConnectionString::withoutSecret("login pw failed for pw", "pw"), "login *** failed for ***");
     EXPECT_EQ(ConnectionString::withoutSecret("nothing", ""), "nothing");

@@ -1,0 +1,5 @@
+#include <cerrno>
+
+#include "station/MissingFile.h"
+
+bool lastErrorIsMissingFile() { return errno == ENOENT || errno == ENOTDIR; }
