@@ -363,7 +363,13 @@ class Shift(Writer):
         meanwhile it is left out of present(), which sends the key again if it stays much longer (a key can
         go astray on a loaded machine)."""
         try:
-            self.h.screen.keys(window, key)
+            # Both halves of the key through XTEST to the window given the focus: `xdotool key --window` sends
+            # the press through XTEST while the window has the focus, and the release, once the press has
+            # closed it, as an event to a window gone. The server then holds the key down and repeats it into
+            # whatever window comes next (a question answered, a face closed, unseen). Without a window manager
+            # Wine keeps a closed window for 2 s, long enough for the release; unmanaged it does not.
+            self.h.screen.xdotool("windowfocus", "--sync", window)
+            self.h.screen.xdotool("key", key)
         except Failure:
             pass  # closed meanwhile
         times = self.closing.get(window, (0, 0, key))[1]
@@ -840,6 +846,18 @@ def matches(line, row):
     return line["serial"] is None or int(row[5]) == line["serial"]
 
 
+def set_unmanaged(wine, unmanaged):
+    """Wine's X11 driver makes the windows of programs started from now on unmanaged (override-redirect) or, by
+    default, managed by a window manager (which the display does not have)."""
+    key = "HKCU\\Software\\Wine\\X11 Driver"
+    if unmanaged:
+        done = wine.run("reg", "add", key, "/v", "Managed", "/t", "REG_SZ", "/d", "N", "/f")
+        if done.returncode != 0:
+            raise Failure(f"reg add {key} Managed: exit {done.returncode} {done.stdout.strip()}")
+    else:
+        wine.run("reg", "delete", key, "/v", "Managed", "/f")  # fails harmlessly where it is not set
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--presses", type=int, default=1000)
@@ -847,6 +865,9 @@ def main():
     parser.add_argument("--kinds", default=",".join(KINDS), help="the fault kinds to throw, comma-separated")
     parser.add_argument("--build", default="build/win64")
     parser.add_argument("--prefix", default="build/win64/benchprefix")
+    parser.add_argument("--unmanaged", action="store_true",
+                        help="Wine's windows unmanaged (override-redirect): a closed window goes at once, where "
+                             "without a window manager Wine waits 2 s for one to take it away")
     parser.add_argument("--source", default=os.path.normpath(os.path.join(HERE, "..", "..")))
     for name in ("program", "simctl", "driver", "quelmtool", "filelock"):
         parser.add_argument("--" + name)
@@ -872,6 +893,7 @@ def main():
     status = 1
     try:
         harness.prepare_prefix(keep_server=True)
+        set_unmanaged(harness.wine, options.unmanaged)
         shift.run(options.presses, faults)
         status = shift.summary(options.seed)
     finally:
@@ -881,6 +903,7 @@ def main():
         for receiver in ALL_RECEIVERS:
             harness.wine.run(options.simctl, "unplug", *receiver)
         harness.wine.run(options.simctl, "reset")
+        set_unmanaged(harness.wine, False)  # the prefix may be the GUI tests' own
         harness.cleanup()
         if status == 0:
             shift.folder and shift.folder.remove()
