@@ -82,6 +82,8 @@ WRITE_PAGE_NORMAL, WRITE_PAGE_HOVER = 135, 136
 # The write button's left end, in window coordinates, left of any caption: its normal picture once the action
 # has ended, its pressed one while it runs.
 BUTTON_END = (324, PAGE_TOP + 213, 344, PAGE_TOP + 235)
+# How long Wine waits for a window manager to take a closed managed window away, on a display without one.
+MANAGER_WAIT = 2.0
 MEMORY_FROM = 100
 # Flat: less than this many bytes of growth per press, fitted over the presses after the first hundred.
 FLAT_BYTES_PER_PRESS = 1024
@@ -96,7 +98,8 @@ class Fault:
         self.register = rng.choice(BLOCK_REGISTERS)
         self.kill_moment = rng.choice(KILL_MOMENTS)
         # After Yes: the block begins some 2 s later (Wine waits that long for a window manager to take the
-        # question's window away, and the display has none), lasts about 3 s, then the pause of 1 s.
+        # question's window away, and the display has none; unmanaged, at once), lasts about 3 s, then the pause
+        # of 1 s.
         self.kill_delay = rng.uniform(1.0, 6.5)
         self.lock = None
 
@@ -451,7 +454,9 @@ class Shift(Writer):
                         return
                     press.messages.append(self.read_box(window, "Return" if press.answer == "yes" else "n"))
                     if moment == "during the block" and press.answer == "yes":
-                        kill_at = time.monotonic() + fault.kill_delay
+                        delay = max(0.0, fault.kill_delay - MANAGER_WAIT) if self.options.unmanaged \
+                            else fault.kill_delay
+                        kill_at = time.monotonic() + delay
                 else:
                     press.messages.append(self.read_box(window))
                 deadline = time.monotonic() + 120
