@@ -82,6 +82,8 @@ WRITE_PAGE_NORMAL, WRITE_PAGE_HOVER = 135, 136
 # The write button's left end, in window coordinates, left of any caption: its normal picture once the action
 # has ended, its pressed one while it runs.
 BUTTON_END = (324, PAGE_TOP + 213, 344, PAGE_TOP + 235)
+# How long Wine waits for a window manager to take a closed managed window away, on a display without one.
+MANAGER_WAIT = 2.0
 MEMORY_FROM = 100
 # Flat: less than this many bytes of growth per press, fitted over the presses after the first hundred.
 FLAT_BYTES_PER_PRESS = 1024
@@ -96,7 +98,8 @@ class Fault:
         self.register = rng.choice(BLOCK_REGISTERS)
         self.kill_moment = rng.choice(KILL_MOMENTS)
         # After Yes: the block begins some 2 s later (Wine waits that long for a window manager to take the
-        # question's window away, and the display has none), lasts about 3 s, then the pause of 1 s.
+        # question's window away, and the display has none; unmanaged, at once), lasts about 3 s, then the pause
+        # of 1 s.
         self.kill_delay = rng.uniform(1.0, 6.5)
         self.lock = None
 
@@ -363,7 +366,13 @@ class Shift(Writer):
         meanwhile it is left out of present(), which sends the key again if it stays much longer (a key can
         go astray on a loaded machine)."""
         try:
-            self.h.screen.keys(window, key)
+            # Both halves of the key through XTEST to the window given the focus: `xdotool key --window` sends
+            # the press through XTEST while the window has the focus, and the release, once the press has
+            # closed it, as an event to a window gone. The server then holds the key down and repeats it into
+            # whatever window comes next (a question answered, a face closed, unseen). Without a window manager
+            # Wine keeps a closed window for 2 s, long enough for the release; unmanaged it does not.
+            self.h.screen.xdotool("windowfocus", "--sync", window)
+            self.h.screen.xdotool("key", key)
         except Failure:
             pass  # closed meanwhile
         times = self.closing.get(window, (0, 0, key))[1]
@@ -445,7 +454,9 @@ class Shift(Writer):
                         return
                     press.messages.append(self.read_box(window, "Return" if press.answer == "yes" else "n"))
                     if moment == "during the block" and press.answer == "yes":
-                        kill_at = time.monotonic() + fault.kill_delay
+                        delay = max(0.0, fault.kill_delay - MANAGER_WAIT) if self.options.unmanaged \
+                            else fault.kill_delay
+                        kill_at = time.monotonic() + delay
                 else:
                     press.messages.append(self.read_box(window))
                 deadline = time.monotonic() + 120
@@ -840,6 +851,18 @@ def matches(line, row):
     return line["serial"] is None or int(row[5]) == line["serial"]
 
 
+def set_unmanaged(wine, unmanaged):
+    """Wine's X11 driver makes the windows of programs started from now on unmanaged (override-redirect) or, by
+    default, managed by a window manager (which the display does not have)."""
+    key = "HKCU\\Software\\Wine\\X11 Driver"
+    if unmanaged:
+        done = wine.run("reg", "add", key, "/v", "Managed", "/t", "REG_SZ", "/d", "N", "/f")
+        if done.returncode != 0:
+            raise Failure(f"reg add {key} Managed: exit {done.returncode} {done.stdout.strip()}")
+    else:
+        wine.run("reg", "delete", key, "/v", "Managed", "/f")  # fails harmlessly where it is not set
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--presses", type=int, default=1000)
@@ -847,6 +870,9 @@ def main():
     parser.add_argument("--kinds", default=",".join(KINDS), help="the fault kinds to throw, comma-separated")
     parser.add_argument("--build", default="build/win64")
     parser.add_argument("--prefix", default="build/win64/benchprefix")
+    parser.add_argument("--unmanaged", action="store_true",
+                        help="Wine's windows unmanaged (override-redirect): a closed window goes at once, where "
+                             "without a window manager Wine waits 2 s for one to take it away")
     parser.add_argument("--source", default=os.path.normpath(os.path.join(HERE, "..", "..")))
     for name in ("program", "simctl", "driver", "quelmtool", "filelock"):
         parser.add_argument("--" + name)
@@ -872,6 +898,7 @@ def main():
     status = 1
     try:
         harness.prepare_prefix(keep_server=True)
+        set_unmanaged(harness.wine, options.unmanaged)
         shift.run(options.presses, faults)
         status = shift.summary(options.seed)
     finally:
@@ -881,6 +908,7 @@ def main():
         for receiver in ALL_RECEIVERS:
             harness.wine.run(options.simctl, "unplug", *receiver)
         harness.wine.run(options.simctl, "reset")
+        set_unmanaged(harness.wine, False)  # the prefix may be the GUI tests' own
         harness.cleanup()
         if status == 0:
             shift.folder and shift.folder.remove()
