@@ -162,7 +162,6 @@ int CodeWriter::WriteConfigBlock(uint16_t serial, uint16_t vid, uint16_t pid, ui
 
 int CodeWriter::WriteModelCode(OwnerWindow owner, int32_t id, IdentifierPair pair) {
     block = {};
-    const uint16_t serial = table.rfidCounter;
     const int slot = FindModelById(id);
     if (slot < 0) return Failed;
     if (!ConfirmModelWrite(owner, id)) return Declined;
@@ -170,8 +169,10 @@ int CodeWriter::WriteModelCode(OwnerWindow owner, int32_t id, IdentifierPair pai
     const ST_MODEL_CODE& code = table.slots[static_cast<size_t>(slot)];
     const bool old = pair == IdentifierPair::Old;
     const int stringLength = static_cast<int>(strnlen(code.string, MaxStringBytes));
-    return WriteConfigBlock(serial, old ? code.oldvid : code.newvid, old ? code.oldpid : code.newpid, code.cus1,
-                            code.cus2, code.cus3, code.cus4, low(code.workmode), code.string, stringLength) == 1
+    // Read past the gate: a station of a line's store may move the counter to the first serial of a new lease.
+    return WriteConfigBlock(table.rfidCounter, old ? code.oldvid : code.newvid, old ? code.oldpid : code.newpid,
+                            code.cus1, code.cus2, code.cus3, code.cus4, low(code.workmode), code.string,
+                            stringLength) == 1
                ? Written
                : Failed;
 }
@@ -179,7 +180,6 @@ int CodeWriter::WriteModelCode(OwnerWindow owner, int32_t id, IdentifierPair pai
 int CodeWriter::WriteModelGroup(OwnerWindow owner, const int32_t* ids, int count) {
     block = {};
     if (ids == nullptr || count < 1) return Failed;
-    const uint16_t serial = table.rfidCounter;
     if (count == 1) return WriteModelCode(owner, ids[0], IdentifierPair::New);
     if (!ConfirmGroupWrite(owner, ids, count)) return Declined;
     if (anyOf(ids, count, {GroupRefusedId})) {
@@ -214,7 +214,8 @@ int CodeWriter::WriteModelGroup(OwnerWindow owner, const int32_t* ids, int count
         default: break;
     }
     if (!passGate()) return Declined;
-    return WriteConfigBlock(serial, block.vid, block.pid, block.cus1, block.cus2, 0, 0, block.workmode, nullptr, 0) == 1
+    return WriteConfigBlock(table.rfidCounter, block.vid, block.pid, block.cus1, block.cus2, 0, 0, block.workmode,
+                            nullptr, 0) == 1
                ? Written
                : Failed;
 }

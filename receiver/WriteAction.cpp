@@ -67,6 +67,8 @@ void finishWrite(WriteServices& services, WritePageSide& page, int result, const
             services.prompts.showMessage(page.owner(), ApplicationName, *text, PromptIcon::Warning);
     }
     const CodeWriter::BlockReport& block = writer.lastBlock();
+    // The serial the block carried: taken past the gate, which may have moved the counter to a new lease.
+    attempt.serial = services.models.rfidCounter;
     attempt.dateWritten = block.started ? block.date : services.pacer.today();
     attempt.failedRegister = block.failedRegister;
     attempt.outcome = outcomeOf(result, block);
@@ -126,7 +128,6 @@ void StartSingleWrite(WriteServices& services, WritePageSide& page, bool receive
     WriteAttempt attempt;
     attempt.page = u"2.4G";
     attempt.models = {{model.name, model.id}};
-    attempt.serial = services.models.rfidCounter;
     attempt.pair = oldPair ? IdentifierPair::Old : IdentifierPair::New;
     attempt.receiver = hid.SupportedReceiverId();
     // The Old pair's question has no owner: so it was on the receivers that take the Old pair.
@@ -163,7 +164,6 @@ void StartGroupWrite(WriteServices& services, WritePageSide& page, bool receiver
         ids.push_back(writerId(model));
         attempt.models.push_back({model.name, model.id});
     }
-    attempt.serial = services.models.rfidCounter;
     attempt.pair = IdentifierPair::New;
     attempt.receiver = hid.SupportedReceiverId();
     const int result = writer.WriteModelGroup(page.owner(), ids.data(), static_cast<int>(ids.size()));

@@ -13,8 +13,8 @@ set -euo pipefail
 bin=${QUELM_PG_BIN:-/usr/lib/postgresql/15/bin}
 driver=${QUELM_PG_ODBC_DRIVER:-/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so}
 
-if [ $# -ne 2 ] || { [ "$1" != start ] && [ "$1" != stop ]; }; then
-    echo "usage: $0 start|stop DIR" >&2
+if [ $# -ne 2 ] || ! [[ "$1" =~ ^(start|stop|pause|resume)$ ]]; then
+    echo "usage: $0 start|stop|pause|resume DIR" >&2
     exit 2
 fi
 dir=$(realpath -m "$2")
@@ -31,8 +31,20 @@ stop() {
     fi
 }
 
-if [ "$1" = stop ]; then
+run_server() {
+    "${as_server[@]}" "$bin/pg_ctl" start -D "$data" -w -t 60 -l "$dir/server.log" \
+        -o "-p $1 -c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off -c max_connections=100" \
+        >/dev/null
+}
+
+# stop and pause both stop the server; pause is for a test that brings it back (resume) on the same port, with
+# its stores as they were.
+if [ "$1" = stop ] || [ "$1" = pause ]; then
     stop
+    exit 0
+fi
+if [ "$1" = resume ]; then
+    run_server "$(cat "$dir/port")"
     exit 0
 fi
 
@@ -60,9 +72,8 @@ fi
 
 # A free port: the system picks one for a socket that is closed at once.
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"${as_server[@]}" "$bin/pg_ctl" start -D "$data" -w -t 60 -l "$dir/server.log" \
-    -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off -c max_connections=100" \
-    >/dev/null
+echo "$port" >"$dir/port"
+run_server "$port"
 "${as_server[@]}" "$bin/createdb" -h "$dir" -p "$port" -U quelm_admin quelm
 
 # The driver under both names a connection string may give: 64-bit Windows registers it as

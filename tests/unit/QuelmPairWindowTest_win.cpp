@@ -128,8 +128,13 @@ protected:
         }
         folder.write(u"QuelmPair.xml", "<QuelmPair><RFID>100</RFID></QuelmPair>");
         models.rfidCounter = 1234;
-        files = ProgramFiles{folder.file(u"QuelmPair.xml"), folder.file(u"language.xml"), folder.file(u"help.chm"),
-                             folder.file(u"QuelmPair-log.csv")};
+        files = ProgramFiles{folder.file(u"QuelmPair.xml"),
+                             folder.file(u"language.xml"),
+                             folder.file(u"help.chm"),
+                             folder.file(u"QuelmPair-log.csv"),
+                             folder.file(u"QuelmPair-station.xml"),
+                             folder.file(u"QuelmPair-station-state.txt"),
+                             folder.file(u"QuelmPair-store-outbox.txt")};
     }
 
     void clickTab(CQuelmPairDlg& window, int tab) {

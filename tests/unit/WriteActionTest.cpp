@@ -11,6 +11,7 @@
 #include "receiver/WriteAction.h"
 #include "simulator/RecordingPacer.h"
 #include "simulator/SimulatedDriverIo.h"
+#include "station/LeaseBook.h"
 #include "tests/support/RecordingPrompts.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/TextConversions.h"
@@ -172,6 +173,36 @@ TEST_F(WriteActionTest, ASingleWriteSavesItsSerialBeforeWritingItAndRecordsBefor
     EXPECT_EQ(a.failedRegister, -1);
     // The receiver holds the serial the record names.
     EXPECT_EQ(io.receiver().registers[11][0], 100);
+}
+
+// A station of a line's store: the gate moves the counter to the first serial of the lease it holds, and the
+// block, the record and the file all carry that serial, not the counter from before the lease.
+TEST_F(WriteActionTest, AStationWritesTheSerialOfItsLease) {
+    struct BookLeases final : SerialLeases {
+        explicit BookLeases(LeaseBook& book) : book(book) {}
+        std::optional<uint16_t> SerialFor(uint16_t counter, std::u16string& refusal) override {
+            return book.SerialFor(counter, refusal);
+        }
+        void CounterAt(uint16_t) override {}
+        LeaseBook& book;
+    };
+    StationState held;
+    held.storeId = "6f1c2b0e-0d7a-4c1e-9a53-2f8d1e6b7c01";
+    held.current = HeldLease{{3000, 3006}, false};
+    LeaseBook book(dir.file(u"state"), held);
+    BookLeases leases(book);
+    CounterStore leased{dir.file(u"QuelmPair.xml"), models, messages, {true, true}, FileSystem::systemFiles(), &leases};
+    WriteServices station{models, hid, channel, pacer, prompts, leased, *this};
+
+    StartSingleWrite(station, *this, true, u"Q310");
+    StartGroupWrite(station, *this, true, {u"Q310", u"Q520"});
+    ASSERT_EQ(attempts.size(), 2u);
+    EXPECT_EQ(attempts[0].serial, 3000);
+    EXPECT_EQ(attempts[1].serial, 3002);
+    EXPECT_EQ(io.receiver().registers[11][0], 3002 & 0xFF) << "the block carried the counter from before the lease";
+    EXPECT_EQ(io.receiver().registers[24][0], 3002 >> 8);
+    EXPECT_EQ(models.rfidCounter, 3004);
+    EXPECT_TRUE(book.state().current->begun);
 }
 
 struct SingleCase {
