@@ -897,6 +897,8 @@ def main():
     shift = Shift(harness, options, rng)
     status = 1
     try:
+        # The prefix's server starts before the prefix is set up, and needs its folder.
+        os.makedirs(options.prefix, exist_ok=True)
         harness.prepare_prefix(keep_server=True)
         set_unmanaged(harness.wine, options.unmanaged)
         shift.run(options.presses, faults)
