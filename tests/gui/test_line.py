@@ -5,7 +5,7 @@ Each station is a Wine prefix of its own with its own simulated receiver, its ow
 station file (written by QuelmStation.exe as the installer writes it), a distinct station name and a lease of
 four serials. They write in turn; then the server stops: both go on within the serials they hold, then refuse
 with the store's message and leave their driver untouched; the server comes back and both go on. At the end no
-serial was written by both receivers (their drivers' logs), and every record of both stations is in the store's
+serial was written by both receivers (each block checked in its driver's log), and every record of both stations is in the store's
 table exactly once.
 
 The server is the tests' own (tests/store/pg-server.sh, started by ctest's fixture); QUELM_TEST_STORE_DIR
@@ -78,7 +78,7 @@ class Station:
     def write(self):
         """One write of the first model; True when it was done, False when refused with the store's message."""
         w = self.w
-        w.h.simctl("log", "--clear")
+        w.h.simctl("reset")  # a fresh receiver and an empty log, as quelmtool block expects
         w.select(["Q310"])
         w.press()
         w.answer("提示")
@@ -90,9 +90,11 @@ class Station:
                   f"{w.driver_log()}")
             return False
         w.face(SUCCEEDED)
-        serial = records(w.folder)[-1][5]
-        self.serials.append(int(serial))
+        serial = int(records(w.folder)[-1][5])
         w.close_face(face)
+        # The receiver got the block with the serial the record names: the driver's log, request by request.
+        w.check_block(["--id", "0310", "--pair", "new"], serial)
+        self.serials.append(serial)
         return True
 
     def stop(self):
