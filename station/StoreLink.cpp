@@ -54,8 +54,11 @@ std::string StoreLink::lastFailure() const {
 }
 
 void StoreLink::failed(const std::string& why) {
+    // The server's words may echo the connection string: the operator never sees the password in them.
+    const std::string shown =
+        ConnectionString::withoutSecret(why, ConnectionString::splitPassword(setting.connection).password);
     const std::lock_guard lock(guard);
-    failure = why;
+    failure = shown;
 }
 
 void StoreLink::run() {

@@ -35,6 +35,23 @@ TEST(ProductionRecord, HeaderNamesTheFieldsInTheirOrder) {
               "time,computer,page,models,model ids,serial,date written,pair,receiver,result,failed register\r\n");
 }
 
+// A station of a line's store numbers its records in a last column; the store gets the raw fields, without the
+// spreadsheet's guard.
+TEST(ProductionRecord, ANumberedLineAndTheFieldsTheStoreKeeps) {
+    EXPECT_EQ(ProductionHeaderLine(true),
+              "time,computer,page,models,model ids,serial,date written,pair,receiver,result,"
+              "failed register,sequence\r\n");
+    WriteAttempt attempt = plainAttempt();
+    attempt.models = {{u"=Q,1", 0x0310}};
+    attempt.outcome = WriteOutcome::Failed;
+    attempt.failedRegister = 0x20;
+    EXPECT_EQ(FormatProductionLine(attempt, 42),
+              "2024-03-05T08:09:07,LINE-3,2.4G,\"'=Q,1\",0x0310,4464,2024-03-05,new,1BCF:05C2,failed,0x20,42\r\n");
+    const ProductionFields fields = FieldsOf(attempt);
+    EXPECT_EQ(fields.models, "=Q,1");
+    EXPECT_EQ(fields.failedRegister, "0x20");
+}
+
 TEST(ProductionRecord, FormatsOneAttemptAsOneLine) {
     const LineCase cases[] = {
         {"done", [](WriteAttempt&) {},
