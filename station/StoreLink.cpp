@@ -46,7 +46,7 @@ void StoreLink::RecordQueued() {
     wake.notify_all();
 }
 
-std::string StoreLink::store() const { return ConnectionString::masked(setting.connection); }
+std::string StoreLink::store() const { return ConnectionString::where(setting.connection); }
 
 std::string StoreLink::lastFailure() const {
     const std::lock_guard lock(guard);

@@ -72,6 +72,20 @@ bool isPassword(std::string_view key) { return sameKey(key, "PWD") || sameKey(ke
 
 namespace ConnectionString {
 
+std::string where(std::string_view connection) {
+    std::string server, port, database;
+    for (const Attribute& attribute : attributes(connection)) {
+        std::string_view value =
+            trimmed(connection.substr(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin));
+        if (value.size() >= 2 && value.front() == '{' && value.back() == '}') value = value.substr(1, value.size() - 2);
+        if (sameKey(attribute.key, "SERVER") || sameKey(attribute.key, "SERVERNAME")) server = value;
+        if (sameKey(attribute.key, "PORT")) port = value;
+        if (sameKey(attribute.key, "DATABASE")) database = value;
+    }
+    if (server.empty() && database.empty()) return masked(connection);
+    return server + (port.empty() ? "" : ":" + port) + (database.empty() ? "" : "/" + database);
+}
+
 bool hasAttribute(std::string_view connection, std::string_view key) {
     for (const Attribute& attribute : attributes(connection))
         if (sameKey(attribute.key, key)) return true;

@@ -7,6 +7,9 @@
 
 namespace ConnectionString {
 
+// Where the store is, as an operator is shown it: "server:port/database"; the masked string when it names
+// neither server nor database.
+std::string where(std::string_view connection);
 // Whether the string has the attribute, keys compared without regard to ASCII case ("PWD", "pwd").
 bool hasAttribute(std::string_view connection, std::string_view key);
 

@@ -40,7 +40,7 @@ class Server:
 
     def psql(self, sql, database="quelm_line"):
         command = ["runuser", "-u", "postgres", "--"] if os.getuid() == 0 else []
-        command += ["/usr/lib/postgresql/15/bin/psql", "-h", self.folder, "-p", self.env["QUELM_TEST_STORE_PORT"],
+        command += ["/usr/lib/postgresql/15/bin/psql", "-h", self.env["QUELM_TEST_STORE_SOCKET_DIR"], "-p", self.env["QUELM_TEST_STORE_PORT"],
                     "-U", "quelm_admin", "-d", database, "-At", "-c", sql]
         done = subprocess.run(command, capture_output=True, text=True, timeout=60)
         if done.returncode != 0:
@@ -85,6 +85,8 @@ class Station:
         face = wait_for("the success face or a message", lambda: w.face_window() or w.h.screen.windows(
             pid=w.window.process.pid, name="QuelmPair"))
         if isinstance(face, list):
+            if self.options.shots:
+                w.h.screen.shot().save(os.path.join(self.options.shots, f"{self.name}-refused.png"))
             w.answer("QuelmPair")
             check(w.driver_log() == ["send: COUNT 00", "recv: COUNT 01"], f"a refused write reached the driver: "
                   f"{w.driver_log()}")
@@ -106,6 +108,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for name in ("program", "simctl", "driver", "prefix", "source", "quelmtool", "station-tool", "server-script"):
         parser.add_argument("--" + name, required=True)
+    parser.add_argument("--shots", help="a folder for screenshots of the refusals, to look at")
     options = parser.parse_args()
     options.notice = options.faceshow = None
     server = Server(os.environ["QUELM_TEST_STORE_DIR"], options.server_script)

@@ -83,3 +83,18 @@ TEST(ConnectionString, SecretIsRemovedFromAnyText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConnectionString, WhereNamesServerPortAndDatabaseOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Driver={PostgreSQL Unicode(x64)};Server=db1;Port=5432;Database=line;Uid=quelm_station;Pwd={a;b}}c}",
+         "db1:5432/line"},
+        {"Driver={PostgreSQL Unicode};SERVER=10.0.0.5;database={line;2}", "10.0.0.5/line;2"},
+        {"Driver={PostgreSQL Unicode};Servername=db1,db2;Database=line", "db1,db2/line"},
+        {"DSN=line;Pwd=secret", "DSN=line;Pwd=***"},
+    };
+    for (const auto& [connection, shown] : cases) EXPECT_EQ(ConnectionString::where(connection), shown) << connection;
+}
+
+}  // namespace

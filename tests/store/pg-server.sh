@@ -18,7 +18,14 @@ if [ $# -ne 2 ] || ! [[ "$1" =~ ^(start|stop|pause|resume)$ ]]; then
     exit 2
 fi
 dir=$(realpath -m "$2")
-data=$dir/data
+# Run as root, the server's own folder (its data, socket, log and password file) is one the user postgres owns
+# under /tmp, named in DIR/server-home: DIR may lie where postgres cannot reach (root's home). Otherwise DIR.
+home_file=$dir/server-home
+home=$dir
+if [ -f "$home_file" ]; then
+    home=$(cat "$home_file")
+fi
+data=$home/data
 
 as_server=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -32,8 +39,8 @@ stop() {
 }
 
 run_server() {
-    "${as_server[@]}" "$bin/pg_ctl" start -D "$data" -w -t 60 -l "$dir/server.log" \
-        -o "-p $1 -c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off -c max_connections=100" \
+    "${as_server[@]}" "$bin/pg_ctl" start -D "$data" -w -t 60 -l "$home/server.log" \
+        -o "-p $1 -c listen_addresses=127.0.0.1 -c unix_socket_directories=$home -c fsync=off -c max_connections=100" \
         >/dev/null
 }
 
@@ -41,6 +48,9 @@ run_server() {
 # its stores as they were.
 if [ "$1" = stop ] || [ "$1" = pause ]; then
     stop
+    if [ "$1" = stop ] && [ "$home" != "$dir" ]; then
+        rm -rf "$home" "$home_file"
+    fi
     exit 0
 fi
 if [ "$1" = resume ]; then
@@ -50,18 +60,25 @@ fi
 
 # A server left by an interrupted run goes first: its port and socket would be in the way.
 stop || true
+if [ "$home" != "$dir" ]; then
+    rm -rf "$home"
+fi
 rm -rf "$dir"
 mkdir -p "$dir"
+home=$dir
 if [ "$(id -u)" -eq 0 ]; then
-    chown postgres: "$dir"
+    home=$(mktemp -d /tmp/quelm-pg.XXXXXX)
+    chown postgres: "$home"
+    echo "$home" >"$home_file"
 fi
+data=$home/data
 
 random_word() { od -An -N12 -tx1 /dev/urandom | tr -d ' \n'; }
 admin_password=$(random_word)
 # Characters that a connection string must brace, so every test's login goes through the braces rule.
 station_password="st;{$(random_word)}="
 
-pwfile=$dir/admin.password
+pwfile=$home/admin.password
 printf '%s\n' "$admin_password" >"$pwfile"
 chmod 600 "$pwfile"
 if [ "$(id -u)" -eq 0 ]; then
@@ -74,7 +91,7 @@ fi
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 echo "$port" >"$dir/port"
 run_server "$port"
-"${as_server[@]}" "$bin/createdb" -h "$dir" -p "$port" -U quelm_admin quelm
+"${as_server[@]}" "$bin/createdb" -h "$home" -p "$port" -U quelm_admin quelm
 
 # The driver under both names a connection string may give: 64-bit Windows registers it as
 # "PostgreSQL Unicode(x64)". No communication log: Debian's default writes a file per process.
@@ -97,7 +114,7 @@ INI
 cat >"$dir/store.env" <<ENV
 QUELM_TEST_STORE_SERVER='Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=$port'
 QUELM_TEST_STORE_PORT='$port'
-QUELM_TEST_STORE_SOCKET_DIR='$dir'
+QUELM_TEST_STORE_SOCKET_DIR='$home'
 QUELM_TEST_STORE_ADMIN='quelm_admin'
 QUELM_TEST_STORE_ADMIN_PASSWORD='$admin_password'
 QUELM_TEST_STORE_STATION_PASSWORD='$station_password'
