@@ -72,8 +72,8 @@ class Server:
 
     def psql(self, sql):
         command = ["runuser", "-u", "postgres", "--"] if os.getuid() == 0 else []
-        command += [PSQL, "-h", self.folder, "-p", self.env["QUELM_TEST_STORE_PORT"], "-U", "quelm_admin", "-d",
-                    "quelm", "-At", "-c", sql]
+        command += [PSQL, "-h", self.env["QUELM_TEST_STORE_SOCKET_DIR"], "-p", self.env["QUELM_TEST_STORE_PORT"],
+                    "-U", "quelm_admin", "-d", "quelm", "-At", "-c", sql]
         done = subprocess.run(command, capture_output=True, text=True, timeout=60)
         if done.returncode != 0:
             raise Failure(f"psql {sql}: {done.stderr.strip()}")
@@ -91,6 +91,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--pairs", type=int, default=11)
     parser.add_argument("--lease", type=int, default=100)
+    parser.add_argument("--settle", type=float, default=3.0, help="seconds from the window to the press")
     parser.add_argument("--build", default="build/win64")
     parser.add_argument("--prefix", default="build/win64/benchprefix")
     parser.add_argument("--server", default="build/win64/write-bench-server", help="the server's folder")
@@ -150,6 +151,9 @@ def main():
         x, y = screen.geometry(window)[:2]
         if ready:
             wait_for("the program to be ready", ready, timeout=120)
+        # A station starts for a shift and is pressed long after: what its start does in the background (its
+        # connection to the server, the records a close left unsent) is not the press's. Both kinds wait alike.
+        time.sleep(options.settle)
         screen.click(x + WRITE_TAB[0], y + WRITE_TAB[1])
         time.sleep(0.5)
         screen.click(x + BUTTON[0], y + BUTTON[1])
