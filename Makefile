@@ -1,10 +1,10 @@
-# Entry points for a fresh Debian 12 machine: `make run` and `make test`. Both install the Debian
+# Entry points for a fresh Debian 12 machine: `make run`, `make run-line` and `make test`. All install the Debian
 # packages they miss first (tools/install-deps.sh), then work through the CMake presets.
 
 SAMPLE := tools/samples/QuelmPair.xml
 QUELMTOOL := build/native-release/quelmtool
 
-.PHONY: run test test-native test-win64 build-win32 test-fuzz deps-run deps-test
+.PHONY: run run-line test test-native test-win64 build-win32 test-fuzz deps-run deps-test
 
 run: deps-run
 	cmake --preset native-release
@@ -17,6 +17,14 @@ run: deps-run
 	cmake --preset win64
 	cmake --build --preset win64 --target QuelmPair simctl qm24msdrv
 	tools/run-window.sh
+
+# Two stations of a line against one store on a PostgreSQL server of their own (tools/run-line.sh).
+run-line: deps-run
+	cmake --preset native-release
+	cmake --build --preset native-release --target quelmtool
+	cmake --preset win64
+	cmake --build --preset win64 --target QuelmPair QuelmStation simctl qm24msdrv
+	tools/run-line.sh
 
 # Every level in turn; the first failure stops the run and fails make.
 test: deps-test

@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need. Only what is missing is installed, so a
 # second run takes a moment and needs no network.
 #
-#   tools/install-deps.sh run    what `make run` needs: the native release build, the win64 build of the
-#                                program and Wine with a virtual display to open it on
+#   tools/install-deps.sh run    what `make run` and `make run-line` need: the native release build, the
+#                                win64 build of the program, Wine with a virtual display to open it on, and
+#                                for run-line a PostgreSQL server reached through unixODBC and psqlODBC
 #   tools/install-deps.sh test   everything (the default): cross compilers, Wine, fuzzing, ...
 set -euo pipefail
 
@@ -13,6 +14,9 @@ run_packages=(
     # quelmtool's serial store commands link the ODBC driver manager.
     unixodbc-dev
     g++-mingw-w64-x86-64-posix wine64 fonts-wine fonts-wqy-microhei xvfb xdotool imagemagick
+    # run-line's store: a server of its own (its script picks a free port with python3), reached through
+    # unixODBC and psqlODBC, natively and from Wine's odbc32.
+    postgresql unixodbc odbc-postgresql python3
 )
 test_packages=(
     "${run_packages[@]}"

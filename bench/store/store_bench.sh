@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The serial store's benchmark: leases per second from 32 stations at once natively, and one lease's round
-# trip from a Windows program under Wine, against a PostgreSQL server of its own (tests/store/pg-server.sh),
+# The serial store's benchmark: leases per second from 32 stations at once natively, one lease's round
+# trip from a Windows program under Wine, and production records inserted per second from 32 stations at once
+# (pgbench, bench/store/records.pgbench), against a PostgreSQL server of its own (tests/store/pg-server.sh),
 # stopped at the end whatever happens.
 #
 #   bench/store/store_bench.sh [SECONDS]    (default 10 s per native run, 5 s under Wine)
@@ -43,3 +44,9 @@ build/native-release/bench/store_lease_bench "$station" 1 "$seconds"
 echo "== Wine (store_lease_bench.exe), 1 station"
 store bench_wine_1
 tools/wine-run.sh build/win64/wineprefix build/win64/bench/store_lease_bench.exe "$station" 1 "$(((seconds + 1) / 2))"
+echo "== records, 32 stations at once (pgbench, one record a transaction)"
+store bench_records_32
+store_id=$("${psql[@]}" -d bench_records_32 -At -c "SELECT id FROM quelm.space")
+PGPASSWORD=$QUELM_TEST_STORE_STATION_PASSWORD /usr/lib/postgresql/15/bin/pgbench -n -h 127.0.0.1 \
+    -p "$QUELM_TEST_STORE_PORT" -U quelm_station -c 32 -j 2 -T "$seconds" -D store_id="'$store_id'" \
+    -f bench/store/records.pgbench bench_records_32 | grep -E '^(number of transactions|latency|tps)'
