@@ -26,6 +26,12 @@ struct OutputBlob {
     std::string bytes() const { return std::string(reinterpret_cast<const char*>(blob.pbData), blob.cbData); }
 };
 
+// A DATA_BLOB counts its bytes in a DWORD; on 32-bit Windows every string fits.
+bool fitsInBlob(const std::string& bytes) {
+    if constexpr (sizeof(size_t) > sizeof(DWORD)) return bytes.size() <= MAXDWORD;
+    return true;
+}
+
 DATA_BLOB inputOf(const std::string& bytes) {
     return {static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
 }
@@ -33,7 +39,7 @@ DATA_BLOB inputOf(const std::string& bytes) {
 }  // namespace
 
 std::optional<std::string> DpapiSecretProtector::Protect(const std::string& secret) const {
-    if (static_cast<uint64_t>(secret.size()) > MAXDWORD) return std::nullopt;
+    if (!fitsInBlob(secret)) return std::nullopt;
     DATA_BLOB input = inputOf(secret);
     OutputBlob output;
     if (!CryptProtectData(&input, L"QuelmPair station", nullptr, nullptr, nullptr, Flags, &output.blob))
@@ -42,7 +48,7 @@ std::optional<std::string> DpapiSecretProtector::Protect(const std::string& secr
 }
 
 std::optional<std::string> DpapiSecretProtector::Unprotect(const std::string& sealed) const {
-    if (static_cast<uint64_t>(sealed.size()) > MAXDWORD) return std::nullopt;
+    if (!fitsInBlob(sealed)) return std::nullopt;
     DATA_BLOB input = inputOf(sealed);
     OutputBlob output;
     if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, Flags, &output.blob)) return std::nullopt;
