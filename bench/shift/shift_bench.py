@@ -622,7 +622,13 @@ class Shift(Writer):
         for receiver in ALL_RECEIVERS:
             h.simctl("unplug", *receiver)
         h.simctl("plug", *RECEIVER_05C2)
-        h.simctl("reset")
+        # Once more after a moment: on a loaded machine the driver has been seen to refuse a reset that follows
+        # a plug at once.
+        try:
+            h.simctl("reset")
+        except Failure:
+            time.sleep(2)
+            h.simctl("reset")
         self.folder = h.folder(model=False)
         self.folder.put("QuelmPair.xml", model_text(START_COUNTER))
         by_first = {fault.first: fault for fault in faults}
