@@ -7,8 +7,10 @@ in, writing its counter into the installed model table when it closes; an instal
 operator's model table and production record; a station's install with /STORE= writing its station file
 through QuelmStation.exe (the password sealed, on no command line), an install without it keeping the file and
 the uninstall removing it, and station switches that cannot be used failing the install before anything is
-written; a silent uninstall leaving nothing of ours but those two; and the installer's language following the
-system's.
+written; an install by hand over an earlier one, which asks for the language again, in the system's language,
+with the earlier choice as the answer, shows our side panel on its welcome and finish pages and starts chooser
+from the finish page; a silent uninstall leaving nothing of ours but those two; and the installer's language
+following the system's.
 
 Wine's icacls changes nothing and says so on its fixme channel, with its command line: the rights are checked
 as the commands the installer runs, not as the ACLs Windows would hold afterwards.
@@ -23,6 +25,7 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
+from PIL import Image  # noqa: E402
 from quelm_gui import Display, Failure, Screen, wait_for  # noqa: E402
 
 INSTALL_DIR = r"C:\Program Files\QuelmPair"
@@ -44,6 +47,12 @@ WRITE_BUTTON = (386, 98 + 224)
 FACE_SIZE = (280, 145)
 RECEIVER = ("1BCF", "0501")
 OPERATOR_LINE = b"2026-01-05 08:00:00,LINE-7,2.4G,Q310 (0310),1024,2026-01-05,new,1BCF:0501,done\r\n"
+# The language question's title in the system's language, and the wizard's in the language chosen.
+LANGUAGE_QUESTION = {"C.UTF-8": "Installer Language", "zh_CN.UTF-8": "安装语言"}
+WIZARD_CHINESE = "QuelmPair 安装"
+# chooser's message when it finds no receiver, on a system in English.
+CHOOSER_NONE_FOUND = "Tips"
+PANEL_ROW = 20  # a row of the side panel looked for in a screenshot, in its light header
 
 
 def check(condition, message):
@@ -95,9 +104,9 @@ class Prefix:
         return subprocess.run([self.runner, self.path, *args], env=env, capture_output=True, text=True,
                               errors="replace", timeout=timeout)
 
-    def start(self, *args):
-        return subprocess.Popen([self.runner, self.path, *args], env=self.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+    def start(self, *args, locale="C.UTF-8"):
+        return subprocess.Popen([self.runner, self.path, *args], env=dict(self.env, LC_ALL=locale),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop_server(self):
         subprocess.run([self.wineserver, "-k"], env=self.env, stderr=subprocess.DEVNULL)
@@ -207,6 +216,11 @@ class Harness:
         wait_for("the uninstaller's copy to finish",
                  lambda: not os.path.exists(self.prefix.unix(uninstaller))
                  and self.prefix.registry(UNINSTALL_KEY) is None, timeout=180, step=1)
+
+    def save_shot(self, name):
+        if self.options.shots:
+            os.makedirs(self.options.shots, exist_ok=True)
+            self.screen.shot().save(os.path.join(self.options.shots, f"installer-{name}.png"))
 
     def cleanup(self):
         for process in self.processes:
@@ -374,6 +388,75 @@ def case_install_over_keeps_operator_data(h):
     check_acl_commands(commands)
 
 
+def find_panel(shot, panel):
+    """Where the side panel is shown whole and unscaled in the screenshot, or None."""
+    row = panel.crop((0, PANEL_ROW, panel.width, PANEL_ROW + 1)).tobytes()
+    pixels, stride = shot.tobytes(), shot.width * 3
+    at = pixels.find(row)
+    while at >= 0:
+        x, y = (at % stride) // 3, at // stride - PANEL_ROW
+        if at % 3 == 0 and x + panel.width <= shot.width and 0 <= y <= shot.height - panel.height and \
+                shot.crop((x, y, x + panel.width, y + panel.height)).tobytes() == panel.tobytes():
+            return x, y
+        at = pixels.find(row, at + 1)
+    return None
+
+
+def case_language_question_in_the_systems_language(h):
+    # Cancelled: the installer ends before it changes anything.
+    before = {name: h.installed.read(name) for name in h.installed.files()}
+    for locale, title in LANGUAGE_QUESTION.items():
+        process = h.prefix.start(h.options.setup, locale=locale)
+        h.processes.append(process)
+        question = wait_for(f"the language question titled {title!r}", lambda: h.screen.windows(name=title),
+                            timeout=120)
+        h.screen.keys(question[0], "Escape")
+        process.wait(timeout=60)
+        check({name: h.installed.read(name) for name in h.installed.files()} == before,
+              f"a cancelled install on {locale} changed the installation")
+
+
+def case_install_by_hand_over_the_last(h):
+    """As an administrator reinstalls: the earlier install chose Chinese, the system is in English."""
+    model = h.installed.read("Amber24/QuelmPair.xml")
+    record = h.installed.read("Amber24/QuelmPair-log.csv")
+    with open(os.path.join(h.options.source, "skin", "installer", "welcome.bmp"), "rb") as file:
+        panel = Image.open(file).convert("RGB")
+        panel.load()
+    process = h.prefix.start(h.options.setup, locale="C.UTF-8")
+    h.processes.append(process)
+    question = wait_for("the language question", lambda: h.screen.windows(name=LANGUAGE_QUESTION["C.UTF-8"]),
+                        timeout=120)
+    h.save_shot("language")
+    # Enter takes the answer offered: the earlier install's language.
+    h.screen.keys(question[0], "Return")
+    wizard = wait_for("the wizard in the earlier install's language", lambda: h.screen.windows(name=WIZARD_CHINESE))
+    wait_for("the welcome page's side panel", lambda: find_panel(h.screen.shot(), panel))
+    h.save_shot("welcome")
+    # Welcome, then the folder page's Install; the last page shows once the files are in, so Enter goes on
+    # until it does.
+    h.screen.keys(wizard[0], "Return")
+    wait_for("the folder page", lambda: not find_panel(h.screen.shot(), panel))
+    h.screen.keys(wizard[0], "Return")
+
+    def finish_page():
+        if find_panel(h.screen.shot(), panel):
+            return True
+        h.screen.keys(wizard[0], "Return")
+        return False
+    wait_for("the finish page's side panel", finish_page, timeout=180, step=2)
+    h.save_shot("finish")
+    # Finish, with "Start QuelmPair" ticked as offered: chooser starts, finds no receiver and says so.
+    h.screen.keys(wizard[0], "Return")
+    message = wait_for("chooser's message", lambda: h.screen.windows(name=CHOOSER_NONE_FOUND), timeout=60)
+    h.screen.keys(message[0], "Return")
+    check(process.wait(timeout=60) == 0, f"the installer exited with {process.returncode}")
+    check(h.installed.read("Amber24/language.xml") == h.sample("language.xml"),
+          "the answer offered was not the earlier install's language")
+    check(h.installed.read("Amber24/QuelmPair.xml") == model, "an install by hand changed the model table")
+    check(h.installed.read("Amber24/QuelmPair-log.csv") == record, "an install by hand changed the production record")
+
+
 def case_uninstall_keeps_operator_data(h):
     model = h.installed.read("Amber24/QuelmPair.xml")
     record = h.installed.read("Amber24/QuelmPair-log.csv")
@@ -400,6 +483,7 @@ def case_english_system(h):
 # In order: each case goes on from the installation the one before left.
 CASES = [case_unusable_station_switches, case_install, case_run_from_the_shortcut,
          case_install_over_keeps_operator_data, case_install_a_station, case_install_over_keeps_the_station,
+         case_language_question_in_the_systems_language, case_install_by_hand_over_the_last,
          case_uninstall_keeps_operator_data, case_english_system]
 
 
@@ -407,6 +491,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for name in ("setup", "layout", "simctl", "driver", "prefix", "source"):
         parser.add_argument("--" + name, required=True)
+    parser.add_argument("--shots", help="a folder for screenshots of the installer's pages, to look at")
     options = parser.parse_args()
 
     harness = Harness(options)
