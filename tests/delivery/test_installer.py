@@ -25,7 +25,7 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
-from PIL import Image  # noqa: E402
+from PIL import Image, ImageChops  # noqa: E402
 from quelm_gui import Display, Failure, Screen, wait_for  # noqa: E402
 
 INSTALL_DIR = r"C:\Program Files\QuelmPair"
@@ -52,7 +52,11 @@ LANGUAGE_QUESTION = {"C.UTF-8": "Installer Language", "zh_CN.UTF-8": "安装语�
 WIZARD_CHINESE = "QuelmPair 安装"
 # chooser's message when it finds no receiver, on a system in English.
 CHOOSER_NONE_FOUND = "Tips"
-PANEL_ROW = 20  # a row of the side panel looked for in a screenshot, in its light header
+# The side panel as shown against the picture: blocks of about 8 x 8 of its pixels, and the largest difference
+# of a block's mean in any channel. The stretched picture stays within 20; the uninstaller's panel, which differs
+# only in the receiver's colour and a line of text, reaches 97.
+PANEL_GRID = (20, 39)
+PANEL_TOLERANCE = 40
 
 
 def check(condition, message):
@@ -117,12 +121,31 @@ class Prefix:
         done = subprocess.run([os.path.join(self.options.source, "simulator", "setup-prefix.sh"), self.path,
                                self.options.driver], env=self.env, capture_output=True, text=True, timeout=900)
         check(done.returncode == 0, f"setup-prefix.sh failed: {done.stderr}")
+        # Chinese in the dialogs' face on a system in English too, as Windows' font links give it.
+        done = subprocess.run([os.path.join(self.options.source, "tools", "wine-cjk-font.sh"), self.path],
+                              env=self.env, capture_output=True, text=True, timeout=300)
+        check(done.returncode == 0, f"wine-cjk-font.sh failed: {done.stderr}")
         # What an earlier run left.
         shutil.rmtree(self.unix(INSTALL_DIR), ignore_errors=True)
         if os.path.exists(self.unix(SHORTCUT)):
             os.remove(self.unix(SHORTCUT))
         for key in (UNINSTALL_KEY, PRODUCT_KEY):
             self.run("reg", "delete", key, "/f")
+
+    def running(self, program):
+        """Whether a Windows program of that file name runs in this prefix: its Wine process on this machine."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as file:
+                    command = file.read()
+                with open(f"/proc/{pid}/environ", "rb") as file:
+                    environment = file.read().split(b"\0")
+            except OSError:
+                continue  # gone meanwhile, or not ours to read
+            if program.lower().encode() in command.lower() and \
+                    b"WINEPREFIX=" + os.fsencode(os.path.realpath(self.path)) in environment:
+                return True
+        return False
 
     def simctl(self, *args):
         done = self.run(self.options.simctl, *args)
@@ -388,18 +411,30 @@ def case_install_over_keeps_operator_data(h):
     check_acl_commands(commands)
 
 
-def find_panel(shot, panel):
-    """Where the side panel is shown whole and unscaled in the screenshot, or None."""
-    row = panel.crop((0, PANEL_ROW, panel.width, PANEL_ROW + 1)).tobytes()
-    pixels, stride = shot.tobytes(), shot.width * 3
-    at = pixels.find(row)
-    while at >= 0:
-        x, y = (at % stride) // 3, at // stride - PANEL_ROW
-        if at % 3 == 0 and x + panel.width <= shot.width and 0 <= y <= shot.height - panel.height and \
-                shot.crop((x, y, x + panel.width, y + panel.height)).tobytes() == panel.tobytes():
-            return x, y
-        at = pixels.find(row, at + 1)
-    return None
+def shows_panel(h, window, panel):
+    """Whether the wizard's page shows our side panel at its left. The page stretches the picture to its own size,
+    which follows the dialog font's metrics (Wine's differ from Windows'), so the region is found on the screen,
+    then compared with the picture block by block."""
+    x0, y0, width, height = h.screen.geometry(window)
+    shot = h.screen.shot()
+
+    def dark(x, y):
+        r, g, b = shot.getpixel((x, y))
+        return r * 299 + g * 587 + b * 114 < 100_000
+    # Up from the button row to the panel's dark body, then right along its last row to the page.
+    bottom = y0 + height - 1
+    while bottom > y0 and not dark(x0 + 2, bottom):
+        bottom -= 1
+    if bottom - y0 < height // 2:
+        return False
+    right = x0
+    while right < x0 + width and dark(right, bottom - 1):
+        right += 1
+    if right - x0 < width // 5:
+        return False
+    shown = shot.crop((x0, y0, right, bottom + 1)).resize(PANEL_GRID, Image.BOX)
+    difference = ImageChops.difference(shown, panel.resize(PANEL_GRID, Image.BOX))
+    return max(max(pixel) for pixel in difference.getdata()) < PANEL_TOLERANCE
 
 
 def case_language_question_in_the_systems_language(h):
@@ -431,16 +466,16 @@ def case_install_by_hand_over_the_last(h):
     # Enter takes the answer offered: the earlier install's language.
     h.screen.keys(question[0], "Return")
     wizard = wait_for("the wizard in the earlier install's language", lambda: h.screen.windows(name=WIZARD_CHINESE))
-    wait_for("the welcome page's side panel", lambda: find_panel(h.screen.shot(), panel))
+    wait_for("the welcome page's side panel", lambda: shows_panel(h, wizard[0], panel))
     h.save_shot("welcome")
     # Welcome, then the folder page's Install; the last page shows once the files are in, so Enter goes on
     # until it does.
     h.screen.keys(wizard[0], "Return")
-    wait_for("the folder page", lambda: not find_panel(h.screen.shot(), panel))
+    wait_for("the folder page", lambda: not shows_panel(h, wizard[0], panel))
     h.screen.keys(wizard[0], "Return")
 
     def finish_page():
-        if find_panel(h.screen.shot(), panel):
+        if shows_panel(h, wizard[0], panel):
             return True
         h.screen.keys(wizard[0], "Return")
         return False
@@ -450,6 +485,8 @@ def case_install_by_hand_over_the_last(h):
     h.screen.keys(wizard[0], "Return")
     message = wait_for("chooser's message", lambda: h.screen.windows(name=CHOOSER_NONE_FOUND), timeout=60)
     h.screen.keys(message[0], "Return")
+    # A program that runs cannot be removed: the uninstall that follows waits for chooser's end.
+    wait_for("chooser to end", lambda: not h.prefix.running("chooser.exe"), timeout=60)
     check(process.wait(timeout=60) == 0, f"the installer exited with {process.returncode}")
     check(h.installed.read("Amber24/language.xml") == h.sample("language.xml"),
           "the answer offered was not the earlier install's language")
