@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The installer's side panels against their generator: the size and format NSIS's Modern UI takes, the committed
-files the generator's output byte for byte, the texts readable on the panel, and the two panels told apart."""
+files the generator's output byte for byte, every line of text readable on its ground and inside its margins, and
+the two panels told apart."""
 import os
 import sys
 import tempfile
@@ -12,7 +13,6 @@ sys.dont_write_bytecode = True
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools", "skin"))
 import generate_installer_art as A  # noqa: E402
-import generate_skin as S  # noqa: E402
 
 FOLDER = os.path.join(ROOT, "skin", "installer")
 NAMES = ("welcome.bmp", "uninstall.bmp")
@@ -51,12 +51,14 @@ class InstallerArt(unittest.TestCase):
                     self.assertEqual(made.read(), committed.read())
 
     def test_texts_read_on_their_ground(self):
-        # (text colour, ground): the name on the header, the rows on the body's darkest and lightest rows.
-        pairs = [("name", S.INK, S.HEADER_BOTTOM), ("jobs", S.BODY_TEXT, S.BODY_BOTTOM),
-                 ("hints", S.BODY_HINT, S.BODY_TOP), ("hints", S.BODY_HINT, S.BODY_BOTTOM)]
-        for what, text, ground in pairs:
-            with self.subTest(text=what):
-                self.assertGreaterEqual(contrast(text, ground), 4.5)
+        # The ground of a line: the panel's colour beside it, in the margin left of its rectangle, where no ink is.
+        for name in NAMES:
+            picture = Image.open(os.path.join(FOLDER, name)).convert("RGB")
+            for value, rect, face, colour in A.text_rows(name.removesuffix(".bmp")):
+                with self.subTest(panel=name, text=value):
+                    ground = picture.getpixel((1, (rect.top + rect.bottom) // 2))
+                    self.assertGreaterEqual(contrast(colour, ground), 4.5)
+                    self.assertLessEqual(A.S.text_width(value, face), rect.width)
 
     def test_panels_differ_only_below_the_header(self):
         welcome, uninstall = (Image.open(os.path.join(FOLDER, name)) for name in NAMES)

@@ -34,33 +34,40 @@ FOOTER = {"welcome": ("2.4G 无线鼠标 · 键盘", "2.4G mice · keyboards"),
           "uninstall": ("卸载", "Removal")}
 
 
+def text_rows(kind):
+    """The panel's lines of text: (text, rectangle it is centred in, face, colour)."""
+    width, height = PANEL_SIZE
+    rows_top = MARK_TOP + MARK_SIZE + 4
+    footer_top = height - 56
+    chinese, english = FOOTER[kind]
+    return [
+        (NAME, Rect(0, 0, width, HEADER_HEIGHT - 1), S.font(S.TITLE_SIZE + 3, bold=True), S.INK),
+        (JOBS[0], Rect(8, rows_top, width - 8, rows_top + 22), S.font(S.LABEL_SIZE + 2), S.BODY_TEXT),
+        (JOBS[1], Rect(8, rows_top + 22, width - 8, rows_top + 40), S.font(S.SMALL_SIZE), S.BODY_HINT),
+        (chinese, Rect(8, footer_top + 8, width - 8, footer_top + 28), S.font(S.SMALL_SIZE),
+         S.BODY_TEXT if kind == "welcome" else S.BODY_HINT),
+        (english, Rect(8, footer_top + 28, width - 8, footer_top + 46), S.font(S.SMALL_SIZE), S.BODY_HINT),
+    ]
+
+
 def draw_panel(kind):
     width, height = PANEL_SIZE
     canvas = Image.new("RGBA", PANEL_SIZE, S.WHITE + (255,))
     canvas.alpha_composite(S.gradient((width, HEADER_HEIGHT), S.HEADER_TOP, S.HEADER_BOTTOM), (0, 0))
     S.fill_rect(canvas, Rect(0, HEADER_HEIGHT - 1, width, HEADER_HEIGHT), S.HEADER_RULE)
-    S.text_in(canvas, Rect(0, 0, width, HEADER_HEIGHT - 1), NAME, S.font(S.TITLE_SIZE + 3, bold=True), S.INK)
 
     band_bottom = HEADER_HEIGHT + BAND_HEIGHT
     canvas.alpha_composite(S.gradient((width, BAND_HEIGHT), S.STRIP_TOP, S.STRIP_BOTTOM), (0, HEADER_HEIGHT))
     S.fill_rect(canvas, Rect(0, band_bottom - 1, width, band_bottom), S.STRIP_RULE)
     canvas.alpha_composite(S.gradient((width, height - band_bottom), S.BODY_TOP, S.BODY_BOTTOM), (0, band_bottom))
 
-    lit = kind == "welcome"
-    body = S.ACCENT if lit else S.METAL_SHADE
+    body = S.ACCENT if kind == "welcome" else S.METAL_SHADE
     S.receiver_mark(canvas, ((width - MARK_SIZE) // 2, MARK_TOP), MARK_SIZE, body, S.METAL, S.METAL_SHADE)
-
-    rows_top = MARK_TOP + MARK_SIZE + 4
-    S.text_in(canvas, Rect(8, rows_top, width - 8, rows_top + 22), JOBS[0], S.font(S.LABEL_SIZE + 2), S.BODY_TEXT)
-    S.text_in(canvas, Rect(8, rows_top + 22, width - 8, rows_top + 40), JOBS[1], S.font(S.SMALL_SIZE), S.BODY_HINT)
 
     footer_top = height - 56
     S.fill_rect(canvas, Rect(16, footer_top, width - 16, footer_top + 1), S.PANEL_EDGE)
-    chinese, english = FOOTER[kind]
-    S.text_in(canvas, Rect(8, footer_top + 8, width - 8, footer_top + 28), chinese, S.font(S.SMALL_SIZE),
-              S.BODY_TEXT if lit else S.BODY_HINT)
-    S.text_in(canvas, Rect(8, footer_top + 28, width - 8, footer_top + 46), english, S.font(S.SMALL_SIZE),
-              S.BODY_HINT)
+    for value, rect, face, colour in text_rows(kind):
+        S.text_in(canvas, rect, value, face, colour)
     return canvas.convert("RGB")
 
 
