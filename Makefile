@@ -4,7 +4,7 @@
 SAMPLE := tools/samples/QuelmPair.xml
 QUELMTOOL := build/native-release/quelmtool
 
-.PHONY: run run-line test test-native test-win64 build-win32 test-fuzz deps-run deps-test
+.PHONY: run run-line test test-native test-win64 test-win64-release build-win32 test-fuzz deps-run deps-test
 
 run: deps-run
 	cmake --preset native-release
@@ -44,6 +44,14 @@ test-win64:
 	@# Wine's own processes (wineserver, the desktop, the device host) have been seen to stall a run
 	@# on a loaded machine: a test that times out gets one more try; one that fails does not.
 	ctest --preset win64 -j $$(nproc) --repeat after-timeout:2
+	$(MAKE) --no-print-directory test-win64-release
+
+# The build that ships: stripped Release programs, the delivery (layout, zip, installer) made from them, one case
+# of each GUI test run on them and the installer under Wine.
+test-win64-release:
+	cmake --preset win64-release
+	cmake --build --preset win64-release
+	ctest --preset win64-release -j $$(nproc) --repeat after-timeout:2
 
 build-win32:
 	cmake --preset win32

@@ -18,3 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Nothing to ship beside the executables: the C and C++ runtimes and winpthreads are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Release programs are what ships: stripped at link, so that the debug sections of the static runtime
+# libraries stay out of them too (compiling without -g alone leaves those in).
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -1,4 +1,4 @@
-# Cross build for 32-bit Windows: the shipped build. Built and linked here, never run.
+# Cross build for 32-bit Windows: the delivery for 32-bit stations. Built and linked here, never run.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(QUELM_MINGW_TRIPLE i686-w64-mingw32)

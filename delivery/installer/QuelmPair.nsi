@@ -70,24 +70,53 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Quelm"
 
 !define MUI_ICON "${SOURCE}\skin\QuelmPair.ico"
 !define MUI_UNICON "${SOURCE}\skin\QuelmPair.ico"
+; Our side panels (tools/skin/generate_installer_art.py), not NSIS's stock picture.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SOURCE}\skin\installer\welcome.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SOURCE}\skin\installer\uninstall.bmp"
 !define MUI_ABORTWARNING
-; The language chosen at the first install is kept for later installs and for the uninstaller.
+; The language chosen at an install is the default of the next one and the uninstaller's language. Every
+; interactive install asks again: the language also picks the program's texts, which a reinstall may change.
 !define MUI_LANGDLL_REGISTRY_ROOT HKLM
 !define MUI_LANGDLL_REGISTRY_KEY "${PRODUCT_KEY}"
 !define MUI_LANGDLL_REGISTRY_VALUENAME "InstallerLanguage"
+!define MUI_LANGDLL_ALWAYSSHOW
+; Both languages whatever the system's code page: the installer is Unicode.
+!define MUI_LANGDLL_ALLLANGUAGES
+; The question in the language the installer starts in, the system's (LangDLL's own text is English only).
+!define MUI_LANGDLL_WINDOWTITLE "$(LanguageTitle)"
+!define MUI_LANGDLL_INFO "$(LanguageText)"
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "$(RunText)"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !insertmacro MUI_PAGE_FINISH
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$(UninstallKeepsText)"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "$(UninstallDoneText)"
+!insertmacro MUI_UNPAGE_FINISH
 
-; The first language is the one a silent install takes when the system's is neither.
+; A system in neither language gets English (USE_SYSTEM_LANGUAGE).
 !insertmacro MUI_LANGUAGE "SimpChinese"
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_RESERVEFILE_LANGDLL
+
+LangString LanguageTitle ${LANG_SIMPCHINESE} "安装语言"
+LangString LanguageTitle ${LANG_ENGLISH} "Installer Language"
+LangString LanguageText ${LANG_SIMPCHINESE} "请选择安装程序的语言。QuelmPair 的界面文字也使用该语言。"
+LangString LanguageText ${LANG_ENGLISH} "Please select a language. QuelmPair's texts will be in it too."
+LangString RunText ${LANG_SIMPCHINESE} "启动 QuelmPair"
+LangString RunText ${LANG_ENGLISH} "Start QuelmPair"
+LangString UninstallKeepsText ${LANG_SIMPCHINESE} "将从下面的文件夹中删除 QuelmPair。型号表 QuelmPair.xml 和生产记录 QuelmPair-log.csv 保留在 $INSTDIR\${PROGRAM_FOLDER} 中。"
+LangString UninstallKeepsText ${LANG_ENGLISH} "QuelmPair will be removed from the folder below. The model table QuelmPair.xml and the production record QuelmPair-log.csv stay in $INSTDIR\${PROGRAM_FOLDER}."
+LangString UninstallDoneText ${LANG_SIMPCHINESE} "QuelmPair 已从计算机中删除。$\r$\n$\r$\n以下两个文件已保留：$\r$\n    QuelmPair.xml（型号表）$\r$\n    QuelmPair-log.csv（生产记录）$\r$\n所在文件夹：$\r$\n    $INSTDIR\${PROGRAM_FOLDER}$\r$\n$\r$\n单击 [完成(F)] 关闭此向导。"
+LangString UninstallDoneText ${LANG_ENGLISH} "QuelmPair has been removed from your computer.$\r$\n$\r$\nThese two files were kept:$\r$\n    QuelmPair.xml (the model table)$\r$\n    QuelmPair-log.csv (the production record)$\r$\nin the folder:$\r$\n    $INSTDIR\${PROGRAM_FOLDER}$\r$\n$\r$\nClick Finish to close this wizard."
+LangString UninstallKeptDetail ${LANG_SIMPCHINESE} "保留：$INSTDIR\${PROGRAM_FOLDER}\QuelmPair.xml、QuelmPair-log.csv"
+LangString UninstallKeptDetail ${LANG_ENGLISH} "Kept: $INSTDIR\${PROGRAM_FOLDER}\QuelmPair.xml, QuelmPair-log.csv"
 
 LangString RunningText ${LANG_SIMPCHINESE} "QuelmPair 正在运行。请先关闭它，再继续。"
 LangString RunningText ${LANG_ENGLISH} "QuelmPair is running. Close it first, then go on."
@@ -121,6 +150,18 @@ Var StationResult
     ${EndIf}
 !macroend
 
+; The installer starts in the user's interface language when it has it; a Chinese one of any region reads the
+; simplified texts best, and any other language reads English better than Chinese.
+!macro USE_SYSTEM_LANGUAGE
+    System::Call 'kernel32::GetUserDefaultUILanguage() i .r0'
+    IntOp $0 $0 & 0x3FF
+    ${If} $0 = 0x04
+        StrCpy $LANGUAGE ${LANG_SIMPCHINESE}
+    ${Else}
+        StrCpy $LANGUAGE ${LANG_ENGLISH}
+    ${EndIf}
+!macroend
+
 ; icacls answers in the system's language and its exit code says whether it worked.
 !macro ICACLS ARGUMENTS
     nsExec::ExecToLog '"$SYSDIR\icacls.exe" ${ARGUMENTS}'
@@ -138,9 +179,18 @@ Function .onInit
         ${EndIf}
         SetRegView 64
     !endif
+    ; The system's language first: the question is asked in it, and an earlier install's choice, read from
+    ; the registry, then becomes the default answer.
+    !insertmacro USE_SYSTEM_LANGUAGE
     !insertmacro MUI_LANGDLL_DISPLAY
     !insertmacro REFUSE_WHILE_RUNNING
     Call ReadStationSwitches
+FunctionEnd
+
+; The finish page's "Start QuelmPair": chooser through the shell, as the Start-menu shortcut starts it. Its
+; manifest asks for administrator rights, which the installer holds already, so no second prompt comes.
+Function StartProgram
+    ExecShell "open" "$INSTDIR\${START_PROGRAM}"
 FunctionEnd
 
 ; Before anything is written: a station switch that cannot be used fails the install with exit code 2.
@@ -275,6 +325,7 @@ Function un.onInit
     !if "${ARCH}" == "x86_64"
         SetRegView 64
     !endif
+    !insertmacro USE_SYSTEM_LANGUAGE
     !insertmacro MUI_UNGETLANGUAGE
     !insertmacro REFUSE_WHILE_RUNNING
 FunctionEnd
@@ -296,6 +347,7 @@ Section "Uninstall"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR\${PROGRAM_FOLDER}"
     RMDir "$INSTDIR"
+    DetailPrint "$(UninstallKeptDetail)"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     DeleteRegKey HKLM "${PRODUCT_KEY}"
 SectionEnd

@@ -1,25 +1,34 @@
 #!/usr/bin/python3
 """The delivered zip against its layout: the zip holds exactly the layout's files, byte for byte, the layout
-holds exactly the delivered files, and every program in it is built for the layout's architecture."""
+holds exactly the delivered files, and every program in it is built for the layout's architecture, carries no
+debug sections (a release build, stripped) and, where operators see it in the Start menu or the task bar, the
+program's icon."""
 import argparse
 import os
-import struct
 import sys
 import zipfile
+
+from pe_image import RT_GROUP_ICON, RT_ICON, PeImage
 
 PROGRAM_FILES = ["Amber24/QuelmPair.exe", "Amber24/QuelmStation.exe", "Amber24/QuelmPair.xml", "Amber24/language.xml",
                  "Amber24/help.chm"]
 MACHINES = {"i686": 0x014C, "x86_64": 0x8664}
+# The Start-menu shortcut shows chooser.exe's first icon; the uninstall entry and the task bar QuelmPair.exe's.
+WITH_ICON = ["chooser.exe", "Amber24/QuelmPair.exe"]
 
 
-def pe_machine(data):
-    """The machine field of a PE image's file header, or None when data is not one."""
-    if len(data) < 0x40 or data[:2] != b"MZ":
-        return None
-    offset = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[offset:offset + 4] != b"PE\0\0":
-        return None
-    return struct.unpack_from("<H", data, offset + 4)[0]
+def program_problems(name, data, arch):
+    try:
+        image = PeImage(data)
+    except ValueError as error:
+        yield f"{name} is not a Windows program: {error}"
+        return
+    if image.machine != MACHINES[arch]:
+        yield f"{name} is not a Windows program for {arch}"
+    if image.debug_sections():
+        yield f"{name} carries debug sections {image.debug_sections()}: not a stripped release build"
+    if name in WITH_ICON and not {RT_GROUP_ICON, RT_ICON} <= set(image.resource_types()):
+        yield f"{name} has no icon among its resources (types {image.resource_types()})"
 
 
 def layout_files(layout):
@@ -44,8 +53,8 @@ def problems(zip_path, layout, arch, chooser):
             with open(os.path.join(layout, name), "rb") as file:
                 if data != file.read():
                     yield f"{name} in the zip differs from the layout's"
-            if name.endswith(".exe") and pe_machine(data) != MACHINES[arch]:
-                yield f"{name} is not a Windows program for {arch}"
+            if name.endswith(".exe"):
+                yield from program_problems(name, data, arch)
             if name.endswith(".chm") and data[:4] != b"ITSF":
                 yield f"{name} is not a compiled help file"
 

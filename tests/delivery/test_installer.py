@@ -7,8 +7,10 @@ in, writing its counter into the installed model table when it closes; an instal
 operator's model table and production record; a station's install with /STORE= writing its station file
 through QuelmStation.exe (the password sealed, on no command line), an install without it keeping the file and
 the uninstall removing it, and station switches that cannot be used failing the install before anything is
-written; a silent uninstall leaving nothing of ours but those two; and the installer's language following the
-system's.
+written; an install by hand over an earlier one, which asks for the language again, in the system's language,
+with the earlier choice as the answer, shows our side panel on its welcome and finish pages and starts chooser
+from the finish page; a silent uninstall leaving nothing of ours but those two; and the installer's language
+following the system's.
 
 Wine's icacls changes nothing and says so on its fixme channel, with its command line: the rights are checked
 as the commands the installer runs, not as the ACLs Windows would hold afterwards.
@@ -23,6 +25,7 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
+from PIL import Image, ImageChops  # noqa: E402
 from quelm_gui import Display, Failure, Screen, wait_for  # noqa: E402
 
 INSTALL_DIR = r"C:\Program Files\QuelmPair"
@@ -44,6 +47,16 @@ WRITE_BUTTON = (386, 98 + 224)
 FACE_SIZE = (280, 145)
 RECEIVER = ("1BCF", "0501")
 OPERATOR_LINE = b"2026-01-05 08:00:00,LINE-7,2.4G,Q310 (0310),1024,2026-01-05,new,1BCF:0501,done\r\n"
+# The language question's title in the system's language, and the wizard's in the language chosen.
+LANGUAGE_QUESTION = {"C.UTF-8": "Installer Language", "zh_CN.UTF-8": "安装语言"}
+WIZARD_CHINESE = "QuelmPair 安装"
+# chooser's message when it finds no receiver, on a system in English.
+CHOOSER_NONE_FOUND = "Tips"
+# The side panel as shown against the picture: blocks of about 8 x 8 of its pixels, and the largest difference
+# of a block's mean in any channel. The stretched picture stays within 20; the uninstaller's panel, which differs
+# only in the receiver's colour and a line of text, reaches 97.
+PANEL_GRID = (20, 39)
+PANEL_TOLERANCE = 40
 
 
 def check(condition, message):
@@ -95,9 +108,9 @@ class Prefix:
         return subprocess.run([self.runner, self.path, *args], env=env, capture_output=True, text=True,
                               errors="replace", timeout=timeout)
 
-    def start(self, *args):
-        return subprocess.Popen([self.runner, self.path, *args], env=self.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+    def start(self, *args, locale="C.UTF-8"):
+        return subprocess.Popen([self.runner, self.path, *args], env=dict(self.env, LC_ALL=locale),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop_server(self):
         subprocess.run([self.wineserver, "-k"], env=self.env, stderr=subprocess.DEVNULL)
@@ -108,12 +121,31 @@ class Prefix:
         done = subprocess.run([os.path.join(self.options.source, "simulator", "setup-prefix.sh"), self.path,
                                self.options.driver], env=self.env, capture_output=True, text=True, timeout=900)
         check(done.returncode == 0, f"setup-prefix.sh failed: {done.stderr}")
+        # Chinese in the dialogs' face on a system in English too, as Windows' font links give it.
+        done = subprocess.run([os.path.join(self.options.source, "tools", "wine-cjk-font.sh"), self.path],
+                              env=self.env, capture_output=True, text=True, timeout=300)
+        check(done.returncode == 0, f"wine-cjk-font.sh failed: {done.stderr}")
         # What an earlier run left.
         shutil.rmtree(self.unix(INSTALL_DIR), ignore_errors=True)
         if os.path.exists(self.unix(SHORTCUT)):
             os.remove(self.unix(SHORTCUT))
         for key in (UNINSTALL_KEY, PRODUCT_KEY):
             self.run("reg", "delete", key, "/f")
+
+    def running(self, program):
+        """Whether a Windows program of that file name runs in this prefix: its Wine process on this machine."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as file:
+                    command = file.read()
+                with open(f"/proc/{pid}/environ", "rb") as file:
+                    environment = file.read().split(b"\0")
+            except OSError:
+                continue  # gone meanwhile, or not ours to read
+            if program.lower().encode() in command.lower() and \
+                    b"WINEPREFIX=" + os.fsencode(os.path.realpath(self.path)) in environment:
+                return True
+        return False
 
     def simctl(self, *args):
         done = self.run(self.options.simctl, *args)
@@ -207,6 +239,11 @@ class Harness:
         wait_for("the uninstaller's copy to finish",
                  lambda: not os.path.exists(self.prefix.unix(uninstaller))
                  and self.prefix.registry(UNINSTALL_KEY) is None, timeout=180, step=1)
+
+    def save_shot(self, name):
+        if self.options.shots:
+            os.makedirs(self.options.shots, exist_ok=True)
+            self.screen.shot().save(os.path.join(self.options.shots, f"installer-{name}.png"))
 
     def cleanup(self):
         for process in self.processes:
@@ -374,6 +411,89 @@ def case_install_over_keeps_operator_data(h):
     check_acl_commands(commands)
 
 
+def shows_panel(h, window, panel):
+    """Whether the wizard's page shows our side panel at its left. The page stretches the picture to its own size,
+    which follows the dialog font's metrics (Wine's differ from Windows'), so the region is found on the screen,
+    then compared with the picture block by block."""
+    x0, y0, width, height = h.screen.geometry(window)
+    shot = h.screen.shot()
+
+    def dark(x, y):
+        r, g, b = shot.getpixel((x, y))
+        return r * 299 + g * 587 + b * 114 < 100_000
+    # Up from the button row to the panel's dark body, then right along its last row to the page.
+    bottom = y0 + height - 1
+    while bottom > y0 and not dark(x0 + 2, bottom):
+        bottom -= 1
+    if bottom - y0 < height // 2:
+        return False
+    right = x0
+    while right < x0 + width and dark(right, bottom - 1):
+        right += 1
+    if right - x0 < width // 5:
+        return False
+    shown = shot.crop((x0, y0, right, bottom + 1)).resize(PANEL_GRID, Image.BOX)
+    difference = ImageChops.difference(shown, panel.resize(PANEL_GRID, Image.BOX))
+    return max(max(pixel) for pixel in difference.getdata()) < PANEL_TOLERANCE
+
+
+def case_language_question_in_the_systems_language(h):
+    # Cancelled: the installer ends before it changes anything.
+    before = {name: h.installed.read(name) for name in h.installed.files()}
+    for locale, title in LANGUAGE_QUESTION.items():
+        process = h.prefix.start(h.options.setup, locale=locale)
+        h.processes.append(process)
+        question = wait_for(f"the language question titled {title!r}", lambda: h.screen.windows(name=title),
+                            timeout=120)
+        h.screen.keys(question[0], "Escape")
+        process.wait(timeout=60)
+        check({name: h.installed.read(name) for name in h.installed.files()} == before,
+              f"a cancelled install on {locale} changed the installation")
+
+
+def case_install_by_hand_over_the_last(h):
+    """As an administrator reinstalls: the earlier install chose Chinese, the system is in English."""
+    model = h.installed.read("Amber24/QuelmPair.xml")
+    record = h.installed.read("Amber24/QuelmPair-log.csv")
+    with open(os.path.join(h.options.source, "skin", "installer", "welcome.bmp"), "rb") as file:
+        panel = Image.open(file).convert("RGB")
+        panel.load()
+    process = h.prefix.start(h.options.setup, locale="C.UTF-8")
+    h.processes.append(process)
+    question = wait_for("the language question", lambda: h.screen.windows(name=LANGUAGE_QUESTION["C.UTF-8"]),
+                        timeout=120)
+    h.save_shot("language")
+    # Enter takes the answer offered: the earlier install's language.
+    h.screen.keys(question[0], "Return")
+    wizard = wait_for("the wizard in the earlier install's language", lambda: h.screen.windows(name=WIZARD_CHINESE))
+    wait_for("the welcome page's side panel", lambda: shows_panel(h, wizard[0], panel))
+    h.save_shot("welcome")
+    # Welcome, then the folder page's Install; the last page shows once the files are in, so Enter goes on
+    # until it does.
+    h.screen.keys(wizard[0], "Return")
+    wait_for("the folder page", lambda: not shows_panel(h, wizard[0], panel))
+    h.screen.keys(wizard[0], "Return")
+
+    def finish_page():
+        if shows_panel(h, wizard[0], panel):
+            return True
+        h.screen.keys(wizard[0], "Return")
+        return False
+    wait_for("the finish page's side panel", finish_page, timeout=180, step=2)
+    h.save_shot("finish")
+    # Finish, with "Start QuelmPair" ticked as offered: chooser starts, finds no receiver and says so.
+    h.screen.keys(wizard[0], "Return")
+    message = wait_for("chooser's message", lambda: h.screen.windows(name=CHOOSER_NONE_FOUND), timeout=60)
+    h.screen.keys(message[0], "Return")
+    # A program that runs cannot be removed: the uninstall that follows waits for chooser's end.
+    wait_for("chooser to end", lambda: not h.prefix.running("chooser.exe"), timeout=60)
+    check(process.wait(timeout=60) == 0, f"the installer exited with {process.returncode}")
+    check(h.installed.read("Amber24/language.xml") == h.sample("language.xml"),
+          "the answer offered was not the earlier install's language")
+    check(h.installed.read("Amber24/QuelmPair.xml") == model, "an install by hand changed the model table")
+    check(h.installed.read("Amber24/QuelmPair-log.csv") == record, "an install by hand changed the production record")
+
+
 def case_uninstall_keeps_operator_data(h):
     model = h.installed.read("Amber24/QuelmPair.xml")
     record = h.installed.read("Amber24/QuelmPair-log.csv")
@@ -400,6 +520,7 @@ def case_english_system(h):
 # In order: each case goes on from the installation the one before left.
 CASES = [case_unusable_station_switches, case_install, case_run_from_the_shortcut,
          case_install_over_keeps_operator_data, case_install_a_station, case_install_over_keeps_the_station,
+         case_language_question_in_the_systems_language, case_install_by_hand_over_the_last,
          case_uninstall_keeps_operator_data, case_english_system]
 
 
@@ -407,6 +528,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for name in ("setup", "layout", "simctl", "driver", "prefix", "source"):
         parser.add_argument("--" + name, required=True)
+    parser.add_argument("--shots", help="a folder for screenshots of the installer's pages, to look at")
     options = parser.parse_args()
 
     harness = Harness(options)

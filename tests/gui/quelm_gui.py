@@ -46,10 +46,12 @@ def run_cases(cases, only, run, before_each=None, after_each=None, after_failure
     case that failed (by Failure, an assertion or a timeout). Prints PASS or FAIL for each case and a summary;
     returns the exit status, 1 when a case failed."""
     failed = []
+    ran = 0
     for entry in cases:
         name, case = entry if isinstance(entry, tuple) else (entry.__name__.removeprefix("case_"), entry)
         if only and only not in name:
             continue
+        ran += 1
         try:
             if before_each:
                 before_each()
@@ -64,6 +66,10 @@ def run_cases(cases, only, run, before_each=None, after_each=None, after_failure
         finally:
             if after_each:
                 after_each()
+    # A selection that names no case (one renamed since) would pass having tested nothing.
+    if not ran:
+        print(f"FAIL no case's name contains {only!r}", flush=True)
+        return 1
     print(f"{len(failed)} failed: {', '.join(failed)}" if failed else "all passed")
     return 1 if failed else 0
 

@@ -6,7 +6,8 @@ station file (written by QuelmStation.exe as the installer writes it), a distinc
 four serials. They write in turn; then the server stops: both go on within the serials they hold, then refuse
 with the store's message and leave their driver untouched; the server comes back and both go on. At the end no
 serial was written by both receivers (each block checked in its driver's log), and every record of both stations is in the store's
-table exactly once.
+table exactly once. With --short each station writes once with the server up, and the end's checks follow: the
+release build's run.
 
 The server is the tests' own (tests/store/pg-server.sh, started by ctest's fixture); QUELM_TEST_STORE_DIR
 names its folder.
@@ -109,6 +110,7 @@ def main():
     for name in ("program", "simctl", "driver", "prefix", "source", "quelmtool", "station-tool", "server-script"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--shots", help="a folder for screenshots of the refusals, to look at")
+    parser.add_argument("--short", action="store_true", help="one write each with the server up, no outage")
     options = parser.parse_args()
     options.notice = options.faceshow = None
     server = Server(os.environ["QUELM_TEST_STORE_DIR"], options.server_script)
@@ -126,21 +128,22 @@ def main():
         for station in stations:
             station.start()
         # In turn, three writes each: the second lease of each is taken ahead, in the background.
-        for _ in range(3):
+        for _ in range(1 if options.short else 3):
             for station in stations:
                 check(station.write(), f"{station.name}: a write was refused with the server up")
-        server.control("pause")
-        # Each holds what is left of its leases; then it refuses.
-        for station in stations:
-            done_offline = 0
-            while station.write():
-                done_offline += 1
-                check(done_offline <= 2 * LEASE, f"{station.name} wrote {done_offline} serials with no server")
-            check(done_offline >= 1, f"{station.name} held no serial when the server stopped")
-        server.control("resume")
-        for station in stations:
-            wait_for(f"{station.name} to write again", station.write, timeout=90, step=3)
-            check(station.write(), f"{station.name}: the second write after the server came back")
+        if not options.short:
+            server.control("pause")
+            # Each holds what is left of its leases; then it refuses.
+            for station in stations:
+                done_offline = 0
+                while station.write():
+                    done_offline += 1
+                    check(done_offline <= 2 * LEASE, f"{station.name} wrote {done_offline} serials with no server")
+                check(done_offline >= 1, f"{station.name} held no serial when the server stopped")
+            server.control("resume")
+            for station in stations:
+                wait_for(f"{station.name} to write again", station.write, timeout=90, step=3)
+                check(station.write(), f"{station.name}: the second write after the server came back")
 
         written = [serial for station in stations for serial in station.serials]
         check(len(written) == len(set(written)),
