@@ -7,8 +7,8 @@ in, writing its counter into the installed model table when it closes; an instal
 operator's model table and production record; a station's install with /STORE= writing its station file
 through QuelmStation.exe (the password sealed, on no command line), an install without it keeping the file and
 the uninstall removing it, and station switches that cannot be used failing the install before anything is
-written; a silent uninstall leaving nothing of ours but those two; and the installer's language following the
-system's.
+written; a silent uninstall leaving nothing of ours but those two; and the installer's language, with its texts and
+help, following the system's.
 
 Wine's icacls changes nothing and says so on its fixme channel, with its command line: the rights are checked
 as the commands the installer runs, not as the ACLs Windows would hold afterwards.
@@ -392,6 +392,8 @@ def case_english_system(h):
     h.install(locale="C.UTF-8")
     check(h.installed.read("Amber24/language.xml") == h.sample("language.en.xml"),
           "a system in English did not get the English texts")
+    with open(h.options.help_en, "rb") as file:
+        check(h.installed.read("Amber24/help.chm") == file.read(), "a system in English did not get the English help")
     check(h.installed.read("Amber24/QuelmPair.xml") == model, "an install changed the operator's model table")
     h.uninstall()
     check(h.installed.files() == OPERATOR_DATA, f"the uninstall left {h.installed.files()}")
@@ -405,7 +407,7 @@ CASES = [case_unusable_station_switches, case_install, case_run_from_the_shortcu
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("setup", "layout", "simctl", "driver", "prefix", "source"):
+    for name in ("setup", "layout", "simctl", "driver", "prefix", "source", "help-en"):
         parser.add_argument("--" + name, required=True)
     options = parser.parse_args()
 
