@@ -65,7 +65,7 @@ def language_problems(chm, pages, language):
     with open(chm, "rb") as file:
         header = file.read(0x18)
     if header[:4] != b"ITSF" or struct.unpack_from("<I", header, 0x14)[0] != lcid:
-        yield f"the help file's header is not marked {lcid:#x}"
+        yield f"the help file's header is not marked with the locale {lcid:#x}"
     system = chmls("printsystem", chm).decode(codepage, errors="replace")
     found = re.search(r"LCID from HHP file\s*:\s*(\d+)", system)
     if not found or int(found.group(1)) != lcid:
