@@ -1,24 +1,33 @@
-# Builds help.chm from delivery/help: cmake -DSOURCE=<project> -DWORK=<folder> -DCHMCMD=<chmcmd>
-#     -DICONV=<iconv> -P BuildHelp.cmake
+# Builds help.chm from delivery/help (Chinese) or delivery/help/en (English):
+#     cmake -DSOURCE=<project> -DWORK=<folder> -DCHMCMD=<chmcmd> -DICONV=<iconv> [-DLANGUAGE=zh|en]
+#     -P BuildHelp.cmake
 # The pages are UTF-8 and say so; the project, contents and index files are read by the viewer in the code
-# page of the help file's language (936), so they are converted. The pictures are the program's own: the
-# window from docs/ and the message faces from the skin.
+# page of the help file's language (936 for Chinese, 1252 for English), so they are converted. The pictures
+# are the program's own, the same in both languages: the window from docs/ and the message faces from the skin.
 foreach(variable SOURCE WORK CHMCMD ICONV)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "BuildHelp.cmake needs -D${variable}=...")
     endif()
 endforeach()
 
-set(help "${SOURCE}/delivery/help")
+if(NOT DEFINED LANGUAGE OR LANGUAGE STREQUAL "zh")
+    set(help "${SOURCE}/delivery/help")
+    set(codepage GBK)
+elseif(LANGUAGE STREQUAL "en")
+    set(help "${SOURCE}/delivery/help/en")
+    set(codepage WINDOWS-1252)
+else()
+    message(FATAL_ERROR "BuildHelp.cmake knows the languages zh and en, not ${LANGUAGE}")
+endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/images")
 file(GLOB pages "${help}/*.html" "${help}/*.css")
 file(COPY ${pages} DESTINATION "${WORK}")
 foreach(name QuelmPair.hhp toc.hhc index.hhk)
-    execute_process(COMMAND "${ICONV}" -f UTF-8 -t GBK "${help}/${name}" OUTPUT_FILE "${WORK}/${name}"
+    execute_process(COMMAND "${ICONV}" -f UTF-8 -t ${codepage} "${help}/${name}" OUTPUT_FILE "${WORK}/${name}"
                     RESULT_VARIABLE failed)
     if(failed)
-        message(FATAL_ERROR "${name} does not convert to code page 936")
+        message(FATAL_ERROR "${name} does not convert to ${codepage}")
     endif()
 endforeach()
 

@@ -2,7 +2,8 @@
 ; change, with a Start-menu shortcut to chooser and an uninstaller that keeps the operator's data.
 ;
 ; Built by the dist target (delivery/CMakeLists.txt):
-;   makensis -DVERSION=1.0.0 -DARCH=i686|x86_64 -DLAYOUT=<dist/arch> -DSOURCE=<project> -DOUTFILE=<setup.exe> QuelmPair.nsi
+;   makensis -DVERSION=1.0.0 -DARCH=i686|x86_64 -DLAYOUT=<dist/arch> -DSOURCE=<project> -DOUTFILE=<setup.exe>
+;            -DHELP_EN=<the English help.chm> QuelmPair.nsi
 ;
 ; chooser runs with administrator rights and starts QuelmPair.exe with them: a program or DLL that an
 ; operator's account could replace or put beside either would run with those rights. So the folder gets an
@@ -276,11 +277,13 @@ Section "QuelmPair" SectionProgram
     SetOutPath "$INSTDIR\${PROGRAM_FOLDER}"
     File "${LAYOUT}\${PROGRAM_FOLDER}\QuelmPair.exe"
     File "${LAYOUT}\${PROGRAM_FOLDER}\QuelmStation.exe"
-    File "${LAYOUT}\${PROGRAM_FOLDER}\help.chm"
+    ; The texts and the help in the language chosen; the layout's are the Chinese ones.
     ${If} $LANGUAGE == ${LANG_ENGLISH}
         File "/oname=language.xml" "${SOURCE}\tools\samples\language.en.xml"
+        File "/oname=help.chm" "${HELP_EN}"
     ${Else}
         File "${LAYOUT}\${PROGRAM_FOLDER}\language.xml"
+        File "${LAYOUT}\${PROGRAM_FOLDER}\help.chm"
     ${EndIf}
     ; The operator's model table and production record survive an install over an earlier one.
     SetOverwrite off

@@ -9,8 +9,8 @@ through QuelmStation.exe (the password sealed, on no command line), an install w
 the uninstall removing it, and station switches that cannot be used failing the install before anything is
 written; an install by hand over an earlier one, which asks for the language again, in the system's language,
 with the earlier choice as the answer, shows our side panel on its welcome and finish pages and starts chooser
-from the finish page; a silent uninstall leaving nothing of ours but those two; and the installer's language
-following the system's.
+from the finish page; a silent uninstall leaving nothing of ours but those two; and the installer's language,
+with its texts and help, following the system's.
 
 Wine's icacls changes nothing and says so on its fixme channel, with its command line: the rights are checked
 as the commands the installer runs, not as the ACLs Windows would hold afterwards.
@@ -512,6 +512,8 @@ def case_english_system(h):
     h.install(locale="C.UTF-8")
     check(h.installed.read("Amber24/language.xml") == h.sample("language.en.xml"),
           "a system in English did not get the English texts")
+    with open(h.options.help_en, "rb") as file:
+        check(h.installed.read("Amber24/help.chm") == file.read(), "a system in English did not get the English help")
     check(h.installed.read("Amber24/QuelmPair.xml") == model, "an install changed the operator's model table")
     h.uninstall()
     check(h.installed.files() == OPERATOR_DATA, f"the uninstall left {h.installed.files()}")
@@ -526,7 +528,7 @@ CASES = [case_unusable_station_switches, case_install, case_run_from_the_shortcu
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("setup", "layout", "simctl", "driver", "prefix", "source"):
+    for name in ("setup", "layout", "simctl", "driver", "prefix", "source", "help-en"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--shots", help="a folder for screenshots of the installer's pages, to look at")
     options = parser.parse_args()
