@@ -60,7 +60,7 @@ std::unique_ptr<Station> openStation(const ProgramFiles& files, const MessageTex
 CQuelmPairApp::CQuelmPairApp(StartupTiming* timing)
     : Application(ApplicationName), messages(systemLanguage()), timing(timing) {}
 
-bool CQuelmPairApp::start() {
+bool CQuelmPairApp::InitInstance() {
     const Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     const Gdiplus::Status started = Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -70,7 +70,7 @@ bool CQuelmPairApp::start() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
-    const ProgramFiles files = ProgramFiles::besideExecutable();
+    const ProgramFiles files = ProgramFiles::BesideExecutable();
     // Its messages come before any window exists.
     const bool counterFromFile = LoadModelTable(files.modelTable, models, prompts);
     texts.LoadTextTable(files.texts);
@@ -104,9 +104,9 @@ bool CQuelmPairApp::start() {
         texts, models, hidInterfaces, channel, pacer, prompts, *productionLog, GetModuleHandleW(nullptr), *counter};
     {
         CQuelmPairDlg window(services, files, timing);
-        setMainWindow(&window);
-        window.runModal();
-        setMainWindow(nullptr);
+        SetMainWindow(&window);
+        window.DoModal();
+        SetMainWindow(nullptr);
     }
     // The lines still kept wait in the side file for the next start.
     productionLog->Close(prompts, nullptr);
@@ -115,10 +115,10 @@ bool CQuelmPairApp::start() {
     return false;
 }
 
-int CQuelmPairApp::finish() {
+int CQuelmPairApp::ExitInstance() {
     models.FreeModelList();
     instanceMutex.reset();
     textPreparation.reset();
     gdiplusToken.reset();
-    return Application::finish();
+    return Application::ExitInstance();
 }

@@ -19,7 +19,7 @@ DWORD WINAPI prepareFonts(void*) {
     return font.IsAvailable() ? 0 : 1;
 }
 
-void waitForPreparation() {
+void WaitForPreparation() {
     if (!preparingThread) return;
     WaitForSingleObject(preparingThread, INFINITE);
     CloseHandle(preparingThread);
@@ -29,16 +29,16 @@ void waitForPreparation() {
 }  // namespace
 
 SkinTextPreparation::SkinTextPreparation() {
-    waitForPreparation();
+    WaitForPreparation();
     // Without the thread the first text pays for the fonts itself.
     preparingThread = CreateThread(nullptr, 0, prepareFonts, nullptr, 0, nullptr);
 }
 
-SkinTextPreparation::~SkinTextPreparation() { waitForPreparation(); }
+SkinTextPreparation::~SkinTextPreparation() { WaitForPreparation(); }
 
 void DrawSkinText(HDC dc, Gdiplus::ARGB color, std::u16string text, float points, Gdiplus::StringAlignment alignment,
                   float x, float y, float width, float height) {
-    waitForPreparation();
+    WaitForPreparation();
     Gdiplus::Graphics graphics(dc);
 
     const Gdiplus::FontFamily named(skinFontFamilyName);
