@@ -75,6 +75,14 @@ bool CQuelmPairApp::InitInstance() {
     const bool counterFromFile = LoadModelTable(files.modelTable, models, prompts);
     texts.LoadTextTable(files.texts);
     messages.Load(texts);
+    if (started != Gdiplus::Ok) {
+        // Every picture of the window is drawn by GDI+: without it there is no window to show.
+        const std::u16string what = u"GdiplusStartup: status " + decimalText(static_cast<int>(started));
+        ReportFailure(what, GetLastError());
+        windowFailed = true;
+        prompts.showMessage(nullptr, ApplicationName, FillIn(messages.msg_window_failed, {what}), PromptIcon::Warning);
+        return false;
+    }
 
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, instanceMutexName);
     const DWORD mutexError = GetLastError();
@@ -105,8 +113,14 @@ bool CQuelmPairApp::InitInstance() {
     {
         CQuelmPairDlg window(services, files, timing);
         SetMainWindow(&window);
-        window.DoModal();
+        const INT_PTR ended = window.DoModal();
         SetMainWindow(nullptr);
+        if (const std::optional<DWORD> error = window.CreationError(); ended == -1 && error) {
+            windowFailed = true;
+            const std::u16string what = u"CreateDialogParamW: " + SystemErrorText(*error);
+            prompts.showMessage(nullptr, ApplicationName, FillIn(messages.msg_window_failed, {what}),
+                                PromptIcon::Warning);
+        }
     }
     // The lines still kept wait in the side file for the next start.
     productionLog->Close(prompts, nullptr);
@@ -120,5 +134,6 @@ int CQuelmPairApp::ExitInstance() {
     instanceMutex.reset();
     textPreparation.reset();
     gdiplusToken.reset();
-    return Application::ExitInstance();
+    // A program that could not show its window did not do its work.
+    return windowFailed ? 1 : Application::ExitInstance();
 }

@@ -56,4 +56,5 @@ private:
     // Declared after the token: ended before GDI+ stops.
     std::optional<SkinTextPreparation> textPreparation;
     UniqueMutex instanceMutex;
+    bool windowFailed = false;
 };

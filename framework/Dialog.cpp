@@ -35,7 +35,11 @@ HWND Dialog::Make(HWND owner) {
     const HWND made = memoryTemplate
                           ? CreateDialogIndirectParamW(module, memoryTemplate, owner, DialogProc, self)
                           : CreateDialogParamW(module, MAKEINTRESOURCEW(templateId), owner, DialogProc, self);
-    if (!made) ReportFailure(u"CreateDialogParamW", GetLastError());
+    creationError.reset();
+    if (!made) {
+        creationError = GetLastError();
+        ReportFailure(u"CreateDialogParamW", *creationError);
+    }
     return made;
 }
 

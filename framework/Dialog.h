@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/win32/Handles.h"
 
 class Dialog {
@@ -39,6 +41,8 @@ public:
     void EndDialog(INT_PTR result);
     // Creates the window as a child of parent (or as a modeless popup it owns); false on failure.
     bool Create(HWND parent);
+    // The system's error when the last creation failed (0 when it gave none); nothing when it succeeded.
+    std::optional<DWORD> CreationError() const { return creationError; }
     // Destroys the window. The modal loop calls it on the way out; overrides call the base.
     virtual void DestroyWindow();
 
@@ -78,4 +82,5 @@ private:
     bool modal = false;
     bool ending = false;
     INT_PTR result = -1;
+    std::optional<DWORD> creationError;
 };

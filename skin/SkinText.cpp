@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/win32/Handles.h"
+#include "platform/win32/SystemErrorText.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 constexpr wchar_t skinFontFamilyName[] = L"";
 
 // The thread of the preparation under way, if any. Started and waited for on the interface thread only.
-HANDLE preparingThread = nullptr;
+UniqueHandle preparingThread;
 
 DWORD WINAPI prepareFonts(void*) {
     const Gdiplus::FontFamily named(skinFontFamilyName);
@@ -21,9 +23,8 @@ DWORD WINAPI prepareFonts(void*) {
 
 void WaitForPreparation() {
     if (!preparingThread) return;
-    WaitForSingleObject(preparingThread, INFINITE);
-    CloseHandle(preparingThread);
-    preparingThread = nullptr;
+    WaitForSingleObject(preparingThread.get(), INFINITE);
+    preparingThread.reset();
 }
 
 }  // namespace
@@ -31,7 +32,8 @@ void WaitForPreparation() {
 SkinTextPreparation::SkinTextPreparation() {
     WaitForPreparation();
     // Without the thread the first text pays for the fonts itself.
-    preparingThread = CreateThread(nullptr, 0, prepareFonts, nullptr, 0, nullptr);
+    preparingThread.reset(CreateThread(nullptr, 0, prepareFonts, nullptr, 0, nullptr));
+    if (!preparingThread) ReportFailure(u"CreateThread (fonts)", GetLastError());
 }
 
 SkinTextPreparation::~SkinTextPreparation() { WaitForPreparation(); }

@@ -322,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Consuming, ListSelectionTest,
 TEST_F(ReflectionTest, AControlDestroyedWithItsParentLeavesItsObjectWithoutAWindow) {
     const long windowsBefore = UniqueWindow::live();
     TestButton button;
-    ASSERT_TRUE(
-        button.CreateControl(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{0, 0, 10, 10}, dialog.Handle(), 0));
+    ASSERT_TRUE(button.CreateControl(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{0, 0, 10, 10},
+                                     dialog.Handle(), 0));
     EXPECT_EQ(ChildControl::FromHandle(button.Handle()), &button);
     EXPECT_EQ(UniqueWindow::live(), windowsBefore + 1);
     dialog.DestroyWindow();
@@ -402,6 +402,21 @@ TEST(ModalLoopTest, ALoopThatMeetsAQuitEndsAndPostsItAgain) {
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 7u);
+    drainQueue();
+}
+
+// A window that cannot be made is told apart from a loop that met a quit: the caller can say why there is no
+// window instead of ending as if all went well.
+TEST(ModalLoopTest, AWindowThatCannotBeMadeLeavesItsCreationError) {
+    Dialog missing(0x7FFF);  // no such template among the resources
+    EXPECT_EQ(missing.DoModal(), -1);
+    EXPECT_TRUE(missing.CreationError().has_value());
+
+    const auto dialogTemplate = popupTemplate();
+    TestDialog made(dialogTemplate.get());
+    made.init = [](TestDialog& self) { self.EndDialog(IDOK); };
+    EXPECT_EQ(made.DoModal(), IDOK);
+    EXPECT_FALSE(made.CreationError().has_value());
     drainQueue();
 }
 

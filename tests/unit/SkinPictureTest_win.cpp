@@ -305,6 +305,28 @@ TEST_F(SkinPictures, PaintBufferedWithoutPicturesOrWindowDrawsNoPicture) {
     EXPECT_TRUE(IsRectEmpty(&drawn));
 }
 
+// A window too large for an off-screen bitmap (here 40000 x 40000 at 32 bits, 6.4 GB) is drawn straight onto
+// the target rather than left blank.
+TEST_F(SkinPictures, PaintBufferedWithoutMemoryForTheCopyDrawsDirectly) {
+    Popup huge(40000, 40000);
+    ASSERT_TRUE(huge.get());
+    RECT frame{};
+    GetWindowRect(huge.get(), &frame);
+    PixelCanvas target(50, 40, 0x00FF00);
+    ASSERT_TRUE(target);
+    const UniqueBitmap probe(CreateCompatibleBitmap(target.dc(), frame.right - frame.left, frame.bottom - frame.top));
+    if (probe) GTEST_SKIP() << "this system gives a bitmap of the window's size";
+    bool drew = false;
+    EXPECT_TRUE(PaintBuffered(huge.get(), target.dc(), nullptr, [&](Gdiplus::Graphics& graphics, HDC dc, SIZE) {
+        drew = dc == target.dc();
+        const Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
+        graphics.FillRectangle(&white, 0, 0, 50, 40);
+    }));
+    EXPECT_TRUE(drew) << "the content was not drawn on the target";
+    const RECT notWhite = target.differing(0xFFFFFF);
+    EXPECT_TRUE(IsRectEmpty(&notWhite));
+}
+
 TEST_F(SkinPictures, LoadingAndDroppingLeavesNothingBehind) {
     // GDI+ and the PNG decoder set themselves up on first use.
     for (int i = 0; i < 20; ++i) LoadPngResource(Module(), IDP_WRITE_PAGE_PRESSED);
