@@ -11,7 +11,7 @@ public:
         Ignore,  // the close has begun already
     };
 
-    Step request() {
+    Step Request() {
         if (begun) return Step::Ignore;
         if (operations > 0) {
             pending = true;
@@ -21,17 +21,17 @@ public:
         return Step::Run;
     }
 
-    void operationStarted() { ++operations; }
+    void OperationStarted() { ++operations; }
     // True when a close waited for the operations and must be requested again now.
-    bool operationEnded() {
+    bool OperationEnded() {
         if (operations > 0) --operations;
         if (operations > 0 || !pending) return false;
         pending = false;
         return true;
     }
 
-    bool closing() const { return begun; }
-    bool operationRunning() const { return operations > 0; }
+    bool Closing() const { return begun; }
+    bool OperationRunning() const { return operations > 0; }
 
 private:
     int operations = 0;

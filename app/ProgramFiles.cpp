@@ -1,13 +1,9 @@
 #include "app/ProgramFiles.h"
 
-#include <windows.h>
+#include "platform/win32/ExecutablePath.h"
 
-#include "platform/win32/WideText.h"
-
-ProgramFiles ProgramFiles::besideExecutable() {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::u16string folder = fromWide(path).substr(0, length);
+ProgramFiles ProgramFiles::BesideExecutable() {
+    std::u16string folder = ExecutablePath();
     // Drive and folder, with their separator; "C:x.exe" keeps its drive.
     const size_t end = folder.find_last_of(u"\\/:");
     folder.erase(end == std::u16string::npos ? 0 : end + 1);

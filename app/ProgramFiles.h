@@ -15,5 +15,5 @@ struct ProgramFiles {
     std::u16string storeOutbox;      // QuelmPair-store-outbox.txt
 
     // The files in the folder of the running executable.
-    static ProgramFiles besideExecutable();
+    static ProgramFiles BesideExecutable();
 };

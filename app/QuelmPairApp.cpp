@@ -60,7 +60,7 @@ std::unique_ptr<Station> openStation(const ProgramFiles& files, const MessageTex
 CQuelmPairApp::CQuelmPairApp(StartupTiming* timing)
     : Application(ApplicationName), messages(systemLanguage()), timing(timing) {}
 
-bool CQuelmPairApp::start() {
+bool CQuelmPairApp::InitInstance() {
     const Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     const Gdiplus::Status started = Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -70,11 +70,19 @@ bool CQuelmPairApp::start() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
-    const ProgramFiles files = ProgramFiles::besideExecutable();
+    const ProgramFiles files = ProgramFiles::BesideExecutable();
     // Its messages come before any window exists.
     const bool counterFromFile = LoadModelTable(files.modelTable, models, prompts);
     texts.LoadTextTable(files.texts);
     messages.Load(texts);
+    if (started != Gdiplus::Ok) {
+        // Every picture of the window is drawn by GDI+: without it there is no window to show.
+        const std::u16string what = u"GdiplusStartup: status " + decimalText(static_cast<int>(started));
+        ReportFailure(what, GetLastError());
+        windowFailed = true;
+        prompts.showMessage(nullptr, ApplicationName, FillIn(messages.msg_window_failed, {what}), PromptIcon::Warning);
+        return false;
+    }
 
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, instanceMutexName);
     const DWORD mutexError = GetLastError();
@@ -104,9 +112,15 @@ bool CQuelmPairApp::start() {
         texts, models, hidInterfaces, channel, pacer, prompts, *productionLog, GetModuleHandleW(nullptr), *counter};
     {
         CQuelmPairDlg window(services, files, timing);
-        setMainWindow(&window);
-        window.runModal();
-        setMainWindow(nullptr);
+        SetMainWindow(&window);
+        const INT_PTR ended = window.DoModal();
+        SetMainWindow(nullptr);
+        if (const std::optional<DWORD> error = window.CreationError(); ended == -1 && error) {
+            windowFailed = true;
+            const std::u16string what = u"CreateDialogParamW: " + SystemErrorText(*error);
+            prompts.showMessage(nullptr, ApplicationName, FillIn(messages.msg_window_failed, {what}),
+                                PromptIcon::Warning);
+        }
     }
     // The lines still kept wait in the side file for the next start.
     productionLog->Close(prompts, nullptr);
@@ -115,10 +129,11 @@ bool CQuelmPairApp::start() {
     return false;
 }
 
-int CQuelmPairApp::finish() {
+int CQuelmPairApp::ExitInstance() {
     models.FreeModelList();
     instanceMutex.reset();
     textPreparation.reset();
     gdiplusToken.reset();
-    return Application::finish();
+    // A program that could not show its window did not do its work.
+    return windowFailed ? 1 : Application::ExitInstance();
 }

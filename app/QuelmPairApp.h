@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/ProgramFiles.h"
-#include "app/StartupTiming.h"
+#include "bench/hooks/StartupTiming.h"
 #include "framework/Application.h"
 #include "model/CounterStore.h"
 #include "model/MessageTexts.h"
@@ -28,11 +28,10 @@ public:
     explicit CQuelmPairApp(StartupTiming* timing = nullptr);
 
 protected:
-    // InitInstance: answers false in every case, so the shut-down follows at once; the main window's
+    // Answers false in every case, so the shut-down follows at once; the main window's
     // modal loop is the program's only one.
-    bool start() override;
-    // ExitInstance.
-    int finish() override;
+    bool InitInstance() override;
+    int ExitInstance() override;
 
 private:
     // Constructed before the application's own state, destroyed after it: the texts' document, the model
@@ -57,4 +56,5 @@ private:
     // Declared after the token: ended before GDI+ stops.
     std::optional<SkinTextPreparation> textPreparation;
     UniqueMutex instanceMutex;
+    bool windowFailed = false;
 };

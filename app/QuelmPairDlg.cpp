@@ -2,13 +2,12 @@
 
 // clang-format off
 #include <windows.h>
-#include <dbt.h>
 #include <shellapi.h>
 #include <windowsx.h>
 // clang-format on
 
+#include <functional>
 #include <optional>
-#include <string_view>
 
 #include "framework/Application.h"
 #include "model/ModelTableFile.h"
@@ -16,11 +15,13 @@
 #include "pages/Dlg24gMousePair.h"
 #include "pages/DlgMultiWriteCode.h"
 #include "pages/DlgWriteCode.h"
+#include "platform/win32/SystemErrorText.h"
+#include "platform/win32/UsbDeviceNotice.h"
 #include "platform/win32/WideText.h"
+#include "receiver/HidDevice.h"
 #include "skin/BufferedPaint.h"
 #include "skin/SkinResources.h"
 #include "skin/SkinText.h"
-#include "text/Ascii.h"
 
 namespace {
 
@@ -47,14 +48,6 @@ constexpr std::array<ButtonPlace, 5> tabPlaces = {{
 constexpr float infoPoints = 8;
 constexpr float infoBox[4] = {290, 38, 190, 20};
 
-// The receivers whose removal closes the window, as their USB device paths name them.
-constexpr std::array<std::u16string_view, 5> receiverFragments = {
-    u"USB#Vid_1BCF&Pid_0501", u"USB#Vid_1BCF&Pid_05C2", u"USB#Vid_04FC&Pid_0538",
-    u"USB#Vid_04FC&Pid_05DA", u"USB#Vid_04FC&Pid_05D8",
-};
-
-constexpr GUID UsbDeviceInterfaceClass = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
-
 bool isKeyTheWindowSwallows(WPARAM key) {
     return key == VK_CANCEL || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE;
 }
@@ -68,12 +61,12 @@ CQuelmPairDlg::CQuelmPairDlg(PageServices& services, const ProgramFiles& files, 
 
 CQuelmPairDlg::~CQuelmPairDlg() = default;
 
-bool CQuelmPairDlg::onInitDialog() {
-    SendMessageW(handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon));
-    SendMessageW(handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon));
-    SetWindowTextW(handle(), wide(services.texts.str_title));
+bool CQuelmPairDlg::OnInitDialog() {
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon));
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon));
+    SetWindowTextW(Handle(), wide(services.texts.str_title));
     BuildLayout();
-    RegisterDeviceEvents();
+    deviceNotification = RegisterUsbDeviceNotice(Handle());
     ShowPage(FirstPage);
     return true;
 }
@@ -85,20 +78,24 @@ void CQuelmPairDlg::BuildLayout() {
 
     // Top-left at the screen's origin, so that the dialog layer centres the window in the work area
     // before it is first shown.
-    const SkinPicture* background = backgroundImages.normal();
+    const SkinPicture* background = backgroundImages.Normal();
     SIZE size = DefaultWindowSize;
-    if (background && background->width() > 0 && background->height() > 0)
-        size = {background->width(), background->height()};
-    SetWindowPos(handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (background && background->Width() > 0 && background->Height() > 0)
+        size = {background->Width(), background->Height()};
+    SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    const auto makeButton = [&](CBitmapBtn& button, const ButtonPlace& place, const StatePictureSet& surface) {
-        button.Create(handle(), place.rect);
-        button.SetStateImages(surface.normal(), surface.hover(), surface.pressed(), surface.disabled(), place.crop.x,
-                              place.crop.y, place.rect.right - place.rect.left, place.rect.bottom - place.rect.top);
+    const auto makeButton = [&](CBitmapBtn& button, const ButtonPlace& place, const StatePictureSet& surface,
+                                std::function<void()> onClick) {
+        if (!button.Create(Handle(), place.rect, surface, place.crop))
+            ReportFailure(u"CreateWindowExW (window button)", GetLastError());
+        button.SetOnClick(std::move(onClick));
     };
-    makeButton(closeButton, closePlace, backgroundImages);
-    makeButton(seriesButton, seriesPlace, backgroundImages);
-    for (size_t k = 0; k < tabButtons.size(); ++k) makeButton(tabButtons[k], tabPlaces[k], tabStripImages);
+    // Posted: the close runs after this click's handling has returned.
+    makeButton(closeButton, closePlace, backgroundImages, [this] { PostMessageW(Handle(), WM_CLOSE, 0, 0); });
+    makeButton(seriesButton, seriesPlace, backgroundImages, nullptr);
+    for (int k = 0; k < PageCount; ++k)
+        makeButton(tabButtons[k], tabPlaces[k], tabStripImages, [this, k] { ShowPage(k); });
+    makeButton(tabButtons[HelpTab], tabPlaces[HelpTab], tabStripImages, [this] { OpenHelp(); });
 
     PageHost* host = this;
     pages[0] = std::make_unique<CDlgWriteCode>(services, host);
@@ -107,169 +104,137 @@ void CQuelmPairDlg::BuildLayout() {
     pages[3] = std::make_unique<CDlg24gKeyboardPair>(services, host);
     // The page shown at start now; the others once the window has been painted (BuildRemainingPages), so the
     // operator does not wait for pages that are hidden.
-    createPage(FirstPage);
+    CreatePage(FirstPage);
 }
 
-void CQuelmPairDlg::createPage(int index) {
+void CQuelmPairDlg::CreatePage(int index) {
     SkinPage* page = pages[index].get();
-    if (!page || page->handle() || closeSequence.closing()) return;
-    if (!page->create(handle())) return;
-    ShowWindow(page->handle(), SW_HIDE);
+    if (!page || page->Handle() || closeSequence.Closing()) return;
+    if (!page->Create(Handle())) return;
+    ShowWindow(page->Handle(), SW_HIDE);
     const RECT& area = SkinPage::Area;
-    MoveWindow(page->handle(), area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
-}
-
-void CQuelmPairDlg::RegisterDeviceEvents() {
-    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
-    filter.dbcc_size = sizeof filter;
-    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    filter.dbcc_classguid = UsbDeviceInterfaceClass;
-    deviceNotification.reset(RegisterDeviceNotificationW(handle(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE));
+    MoveWindow(page->Handle(), area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
 }
 
 void CQuelmPairDlg::ShowPage(int index) {
-    if (index < 0 || index >= PageCount || closeSequence.closing()) return;
-    createPage(index);
+    if (index < 0 || index >= PageCount || closeSequence.Closing()) return;
+    CreatePage(index);
     for (int k = 0; k < PageCount; ++k) {
-        if (pages[k] && pages[k]->handle()) ShowWindow(pages[k]->handle(), k == index ? SW_SHOW : SW_HIDE);
+        if (pages[k] && pages[k]->Handle()) ShowWindow(pages[k]->Handle(), k == index ? SW_SHOW : SW_HIDE);
     }
-    for (CBitmapBtn& tab : tabButtons) ShowWindow(tab.handle(), SW_SHOW);
+    for (CBitmapBtn& tab : tabButtons) ShowWindow(tab.Handle(), SW_SHOW);
     // Never the help tab: it opens a file, it shows no page.
     for (int k = 0; k < PageCount; ++k) tabButtons[k].SetChecked(k == index);
     seriesButton.SetChecked(true);
 }
 
-int CQuelmPairDlg::shownPage() const {
+int CQuelmPairDlg::ShownPage() const {
     for (int k = 0; k < PageCount; ++k) {
-        if (pages[k] && pages[k]->handle() && IsWindowVisible(pages[k]->handle())) return k;
+        if (pages[k] && pages[k]->Handle() && IsWindowVisible(pages[k]->Handle())) return k;
     }
     return -1;
 }
 
-bool CQuelmPairDlg::onCommand(WPARAM wParam, LPARAM lParam) {
-    // Every button has identifier 0: the sender is told by its window.
-    const HWND sender = reinterpret_cast<HWND>(lParam);
-    if (sender && CBitmapBtn::IsPress(HIWORD(wParam))) {
-        if (sender == closeButton.handle()) {
-            // Posted: the close runs after this click's handling has returned.
-            PostMessageW(handle(), WM_CLOSE, 0, 0);
-        } else if (sender == tabButtons[HelpTab].handle()) {
-            openHelp();
-        } else {
-            for (int k = 0; k < PageCount; ++k) {
-                if (sender == tabButtons[k].handle()) ShowPage(k);
-            }
-        }
-    }
-    return Dialog::onCommand(wParam, lParam);
-}
-
-void CQuelmPairDlg::openHelp() const {
+void CQuelmPairDlg::OpenHelp() const {
     // The shell's own viewer; a missing file is the shell's business, not a message of ours.
     ShellExecuteW(nullptr, L"open", wide(files.help), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-bool CQuelmPairDlg::preTranslateMessage(MSG& message) {
+bool CQuelmPairDlg::PreTranslateMessage(MSG& message) {
     // Escape and Enter must not end the window, nor the space bar press a focused button.
     if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && isKeyTheWindowSwallows(message.wParam))
         return true;
-    return Dialog::preTranslateMessage(message);
+    return Dialog::PreTranslateMessage(message);
 }
 
-LRESULT CQuelmPairDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CQuelmPairDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_DEVICECHANGE: onDeviceChange(wParam, lParam); return 0;
-        case WM_PAINT: paint(); return 0;
+        case WM_DEVICECHANGE: OnDeviceChange(wParam, lParam); return 0;
+        case WM_PAINT: Paint(); return 0;
         case WM_ERASEBKGND: return TRUE;  // the paint covers the whole window
         case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(appIcon);
         case WM_LBUTTONDOWN: {
             // A press on the background drags the window as its caption would.
             POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ClientToScreen(handle(), &point);
-            PostMessageW(handle(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+            ClientToScreen(Handle(), &point);
+            PostMessageW(Handle(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
             break;
         }
-        case WM_CLOSE: close(); return 0;
+        case WM_CLOSE: Close(); return 0;
         case BuildRemainingPages:
-            for (int k = 0; k < PageCount; ++k) createPage(k);
+            for (int k = 0; k < PageCount; ++k) CreatePage(k);
             return 0;
     }
-    return Dialog::windowProc(message, wParam, lParam);
+    return Dialog::WindowProc(message, wParam, lParam);
 }
 
-void CQuelmPairDlg::onDeviceChange(WPARAM event, LPARAM record) {
+void CQuelmPairDlg::OnDeviceChange(WPARAM event, LPARAM record) {
     // The pages' signal that the set of devices changed: each looks for a receiver again.
     for (const int index : {1, 0, 2, 3}) {
-        if (pages[index] && pages[index]->handle()) PostMessageW(pages[index]->handle(), WM_DEVICECHANGE, 0, 0);
+        if (pages[index] && pages[index]->Handle()) PostMessageW(pages[index]->Handle(), WM_DEVICECHANGE, 0, 0);
     }
-    if (event != DBT_DEVICEREMOVECOMPLETE || !record) return;
-    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(record);
-    if (header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return;
-    const std::u16string name = fromWide(reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(record)->dbcc_name);
-    for (const std::u16string_view fragment : receiverFragments) {
-        if (containsIgnoringAsciiCase(name, fragment)) {
-            PostMessageW(handle(), WM_CLOSE, 0, 0);
-            return;
-        }
-    }
+    // A supported receiver that goes takes the window with it.
+    const std::optional<std::u16string> removed = RemovedUsbDevicePath(event, record);
+    if (removed && IsSupportedReceiverUsbPath(*removed)) PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
-void CQuelmPairDlg::close() {
-    if (closeSequence.request() != CloseSequence::Step::Run) return;
-    saveCounter();
-    releasePages();
+void CQuelmPairDlg::Close() {
+    if (closeSequence.Request() != CloseSequence::Step::Run) return;
+    SaveCounter();
+    ReleasePages();
     backgroundImages = StatePictureSet();
     tabStripImages = StatePictureSet();
-    Dialog::windowProc(WM_CLOSE, 0, 0);
+    Dialog::WindowProc(WM_CLOSE, 0, 0);
 }
 
-void CQuelmPairDlg::saveCounter() {
+void CQuelmPairDlg::SaveCounter() {
     // Saved only when the run left it other than the file holds it (a write that failed and could not give
     // its serial number back); the operator is told once a spell of failures.
     const std::optional<std::u16string> text = services.counter.SaveAtClose();
     if (!text) return;
-    if (const Application* application = Application::current()) application->messageBox(*text, MB_OK | MB_ICONWARNING);
+    if (const Application* application = Application::Current())
+        application->ShowMessageBox(*text, MB_OK | MB_ICONWARNING);
 }
 
-void CQuelmPairDlg::releasePages() {
+void CQuelmPairDlg::ReleasePages() {
     for (std::unique_ptr<SkinPage>& page : pages) {
         if (!page) continue;
-        page->destroyWindow();
+        page->DestroyWindow();
         page.reset();
     }
 }
 
-void CQuelmPairDlg::operationStarted() { closeSequence.operationStarted(); }
+void CQuelmPairDlg::OperationStarted() { closeSequence.OperationStarted(); }
 
-void CQuelmPairDlg::operationEnded() {
-    if (closeSequence.operationEnded() && handle()) PostMessageW(handle(), WM_CLOSE, 0, 0);
+void CQuelmPairDlg::OperationEnded() {
+    if (closeSequence.OperationEnded() && Handle()) PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
-void CQuelmPairDlg::paint() {
+void CQuelmPairDlg::Paint() {
     PAINTSTRUCT paintStruct;
-    const HDC dc = BeginPaint(handle(), &paintStruct);
-    if (IsIconic(handle())) {
-        SendMessageW(handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const HDC dc = BeginPaint(Handle(), &paintStruct);
+    if (IsIconic(Handle())) {
+        SendMessageW(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
         RECT client{};
-        GetClientRect(handle(), &client);
+        GetClientRect(Handle(), &client);
         const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
         const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
         DrawIcon(dc, x, y, appIcon);
     } else {
-        PaintBuffered(handle(), dc, backgroundImages.normal(), [&](Gdiplus::Graphics&, HDC offscreen, SIZE) {
+        PaintBuffered(Handle(), dc, backgroundImages.Normal(), [&](Gdiplus::Graphics&, HDC offscreen, SIZE) {
             DrawSkinText(offscreen, titleTextColor, services.texts.str_info, infoPoints, Gdiplus::StringAlignmentFar,
                          infoBox[0], infoBox[1], infoBox[2], infoBox[3]);
         });
     }
-    EndPaint(handle(), &paintStruct);
-    if (timing) timing->firstPaintDone();
+    EndPaint(Handle(), &paintStruct);
+    if (timing) timing->FirstPaintDone();
     if (!remainingPagesRequested) {
         remainingPagesRequested = true;
-        PostMessageW(handle(), BuildRemainingPages, 0, 0);
+        PostMessageW(Handle(), BuildRemainingPages, 0, 0);
     }
 }
 
-void CQuelmPairDlg::destroyWindow() {
+void CQuelmPairDlg::DestroyWindow() {
     deviceNotification.reset();
-    Dialog::destroyWindow();
+    Dialog::DestroyWindow();
 }

@@ -9,7 +9,7 @@
 
 #include "app/CloseSequence.h"
 #include "app/ProgramFiles.h"
-#include "app/StartupTiming.h"
+#include "bench/hooks/StartupTiming.h"
 #include "framework/Dialog.h"
 #include "pages/PageServices.h"
 #include "pages/SkinPage.h"
@@ -30,35 +30,33 @@ public:
     // Shows page index (0 to 3) and marks its tab.
     void ShowPage(int index);
     // The page shown now, or -1 (before the window exists, or after the pages were released).
-    int shownPage() const;
-    HWND tabButton(int index) const { return tabButtons[index].handle(); }
-    HWND closeButtonHandle() const { return closeButton.handle(); }
+    int ShownPage() const;
+    HWND TabButton(int index) const { return tabButtons[index].Handle(); }
+    HWND CloseButtonHandle() const { return closeButton.Handle(); }
 
     // Ends the device registration with the window.
-    void destroyWindow() override;
+    void DestroyWindow() override;
 
     // A page's operation; a close requested meanwhile waits for its end.
-    void operationStarted() override;
-    void operationEnded() override;
-    bool operationRunning() const override { return closeSequence.operationRunning(); }
+    void OperationStarted() override;
+    void OperationEnded() override;
+    bool OperationRunning() const override { return closeSequence.OperationRunning(); }
 
 protected:
-    bool onInitDialog() override;
-    bool onCommand(WPARAM wParam, LPARAM lParam) override;
-    bool preTranslateMessage(MSG& message) override;
-    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnInitDialog() override;
+    bool PreTranslateMessage(MSG& message) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void BuildLayout();
     // Makes the page's window, if it has none yet.
-    void createPage(int index);
-    void RegisterDeviceEvents();
-    void openHelp() const;
-    void paint();
-    void onDeviceChange(WPARAM event, LPARAM record);
-    void close();
-    void saveCounter();
-    void releasePages();
+    void CreatePage(int index);
+    void OpenHelp() const;
+    void Paint();
+    void OnDeviceChange(WPARAM event, LPARAM record);
+    void Close();
+    void SaveCounter();
+    void ReleasePages();
 
     PageServices& services;
     ProgramFiles files;

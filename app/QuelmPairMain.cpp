@@ -2,10 +2,10 @@
 #include <windows.h>
 
 #include "app/QuelmPairApp.h"
-#include "app/StartupTiming.h"
+#include "bench/hooks/StartupTiming.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     StartupTiming timing;
     CQuelmPairApp application(&timing);
-    return application.run();
+    return application.Run();
 }

@@ -1,7 +1,7 @@
-// The program's application object: one per process, reachable from anywhere as current(). run()
-// calls the start-up hook, runs the main message loop if start-up asks for it, then calls the
-// shut-down hook, whose result is the process's exit code. A dialog-based program does its whole
-// work inside start() (its main dialog runs modally there) and answers false.
+// The program's application object: one per process, reachable from anywhere as Current(). Run()
+// calls InitInstance, runs the main message loop if InitInstance asks for it, then calls
+// ExitInstance, whose result is the process's exit code. A dialog-based program does its whole
+// work inside InitInstance() (its main dialog runs modally there) and answers false.
 #pragma once
 
 #include <windows.h>
@@ -19,30 +19,30 @@ public:
     Application& operator=(const Application&) = delete;
 
     // The application object alive now, or null.
-    static Application* current();
+    static Application* Current();
 
-    int run();
+    int Run();
 
-    const std::u16string& programName() const { return name; }
+    const std::u16string& ProgramName() const { return name; }
     // The window that owns modal dialogs and message boxes that are given no owner of their own.
-    void setMainWindow(Dialog* dialog) { mainDialog = dialog; }
-    Dialog* mainWindow() const { return mainDialog; }
+    void SetMainWindow(Dialog* dialog) { mainDialog = dialog; }
+    Dialog* MainWindow() const { return mainDialog; }
     // The top-level window to own a modal window that names none: the main window's, if it exists.
-    HWND defaultOwner() const;
+    HWND DefaultOwner() const;
 
     // MessageBoxW captioned with the program name, owned by the main window's active popup (or by
     // nothing before a window exists).
-    int messageBox(const std::u16string& text, UINT flags = MB_OK) const;
+    int ShowMessageBox(const std::u16string& text, UINT flags = MB_OK) const;
 
 protected:
     // Start-up; true runs the main message loop.
-    virtual bool start() { return false; }
+    virtual bool InitInstance() { return false; }
     // Shut-down; returns the exit code. The base answers the WM_QUIT code of the main loop (0 when
     // it did not run).
-    virtual int finish() { return quitCode; }
+    virtual int ExitInstance() { return quitCode; }
 
 private:
-    int runMessageLoop();
+    int RunMessageLoop();
 
     std::u16string name;
     Dialog* mainDialog = nullptr;

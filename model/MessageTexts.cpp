@@ -76,6 +76,10 @@ constexpr MessageTexts::Key keyTable[] = {
         u"Nothing was written. The station settings %1 cannot be used:\n%2\n\nThis station shares its serial numbers "
         u"with the whole line through a store, and without its settings it must not count on its own. Ask IT to "
         u"install the station again with the store's settings."),
+    QUELM_MESSAGE(msg_window_failed,
+                  u"QuelmPair 无法打开窗口：\n%1\n\n请重新启动 QuelmPair；如果一直这样，请重启电脑或联系 IT。",
+                  u"QuelmPair cannot open its window:\n%1\n\nStart QuelmPair again; if this goes on, restart the "
+                  u"computer or call IT."),
 };
 // Every text has its key: an array left short would hold keys without a text.
 static_assert(std::size(keyTable) == MessageTexts::KeyCount);

@@ -11,16 +11,5 @@ CDlg24gKeyboardPair::CDlg24gKeyboardPair(PageServices& services, PageHost* host)
           services, host) {}
 
 void CDlg24gKeyboardPair::StartPairing() {
-    markActionStarted();
-    const DriverChannel::OpenResult opened = services.channel.Open();
-    if (!opened.open) {
-        // No driver: the action ends quietly, as if the button had not been pressed.
-        markActionEnded();
-        return;
-    }
-    services.channel.SendPairCommand();
-    // A channel someone else opened stays theirs.
-    if (opened.openedNow) services.channel.Close();
-    services.pacer.sleep(PairingWaitMs);
-    finishAction();
+    RunPairingAction(services.channel, services.pacer, *this, PairingOrder::CloseBeforeWait);
 }

@@ -10,16 +10,5 @@ CDlg24gMousePair::CDlg24gMousePair(PageServices& services, PageHost* host)
                   services, host) {}
 
 void CDlg24gMousePair::StartPairing() {
-    markActionStarted();
-    const DriverChannel::OpenResult opened = services.channel.Open();
-    if (!opened.open) {
-        // No driver: the action ends quietly, as if the button had not been pressed.
-        markActionEnded();
-        return;
-    }
-    services.channel.SendPairCommand();
-    services.pacer.sleep(PairingWaitMs);
-    // A channel someone else opened stays theirs.
-    if (opened.openedNow) services.channel.Close();
-    finishAction();
+    RunPairingAction(services.channel, services.pacer, *this, PairingOrder::CloseAfterWait);
 }

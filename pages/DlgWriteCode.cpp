@@ -7,6 +7,6 @@ CDlgWriteCode::CDlgWriteCode(PageServices& services, PageHost* host)
                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS) {}
 
 void CDlgWriteCode::StartWrite(WriteServices& write) {
-    const LRESULT current = SendMessageW(modelList.handle(), LB_GETCURSEL, 0, 0);
-    StartSingleWrite(write, *this, receiverPresent() == 1, current == LB_ERR ? std::u16string() : entryText(current));
+    const std::vector<std::u16string> chosen = modelList.SelectedTexts();
+    StartSingleWrite(write, *this, ReceiverPresent() == 1, chosen.empty() ? std::u16string() : chosen.front());
 }

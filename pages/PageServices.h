@@ -19,12 +19,12 @@
 class PageHost {
 public:
     virtual ~PageHost() = default;
-    virtual void operationStarted() = 0;
+    virtual void OperationStarted() = 0;
     // A close requested meanwhile is requested again now (posted, so it runs after the operation's
     // handler has returned).
-    virtual void operationEnded() = 0;
+    virtual void OperationEnded() = 0;
     // True while any page's operation runs: a second one would share its driver channel.
-    virtual bool operationRunning() const = 0;
+    virtual bool OperationRunning() const = 0;
 };
 
 struct PageServices {
@@ -48,10 +48,10 @@ struct PageServices {
 class PageOperation {
 public:
     explicit PageOperation(PageHost* host) : host(host) {
-        if (host) host->operationStarted();
+        if (host) host->OperationStarted();
     }
     ~PageOperation() {
-        if (host) host->operationEnded();
+        if (host) host->OperationEnded();
     }
     PageOperation(const PageOperation&) = delete;
     PageOperation& operator=(const PageOperation&) = delete;

@@ -1,5 +1,6 @@
 #include "pages/PairingPage.h"
 
+#include "platform/win32/SystemErrorText.h"
 #include "skin/SkinResources.h"
 #include "skin/SkinText.h"
 
@@ -35,57 +36,49 @@ PairingPage::PairingPage(int templateId, int readyId, const InstructionTexts& li
 void PairingPage::BuildPage() {
     SkinPage::BuildPage();
     const RECT& rect = ActionButtonRect;
-    actionButton.Create(handle(), rect);
-    const StatePictureSet& body = bodyPictures();
-    actionButton.SetStateImages(body.normal(), body.hover(), body.pressed(), body.disabled(), rect.left, rect.top,
-                                rect.right - rect.left, rect.bottom - rect.top);
+    if (!actionButton.Create(Handle(), rect, BodyPictures(), POINT{rect.left, rect.top}))
+        ReportFailure(u"CreateWindowExW (pairing button)", GetLastError());
     actionButton.SetCaption(services.texts.str_startpair, captionOffset.x, captionOffset.y,
                             CaptionOrientation::Horizontal);
+    actionButton.SetOnClick([this] { OnActionPressed(); });
 }
 
-bool PairingPage::onCommand(WPARAM wParam, LPARAM lParam) {
-    // Every button has identifier 0: the sender is told by its window.
-    if (!actionButton.handle() || reinterpret_cast<HWND>(lParam) != actionButton.handle() ||
-        !CBitmapBtn::IsPress(HIWORD(wParam)))
-        return SkinPage::onCommand(wParam, lParam);
+void PairingPage::OnActionPressed() {
     // A press handled after this page's own action has ended starts the next one; a press while any page's
     // action runs (its message box dispatching this one) would share that action's driver channel.
-    if (receiverPresent() == 0 || actionButton.IsChecked() || (host && host->operationRunning())) return false;
-    {
-        const PageOperation operation(host);
-        StartPairing();
-    }
-    return SkinPage::onCommand(wParam, lParam);
+    if (ReceiverPresent() == 0 || actionButton.IsChecked() || (host && host->OperationRunning())) return;
+    const PageOperation operation(host);
+    StartPairing();
 }
 
-void PairingPage::markActionStarted() {
+void PairingPage::MarkActionStarted() {
     if (actionButton.IsChecked()) return;
     actionButton.SetChecked(true);
     // Whatever the window has pending (a tab clicked just before) is painted too, so what the operator sees
     // during the wait is the page that runs.
-    RedrawWindow(GetAncestor(handle(), GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(GetAncestor(Handle(), GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     // Where the system puts painted windows on the screen only when their thread looks at its queue (Wine
     // does), a look that takes nothing puts them there before the thread blocks.
     MSG none;
-    PeekMessageW(&none, handle(), WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE);
+    PeekMessageW(&none, Handle(), WM_APP + 0x3FFF, WM_APP + 0x3FFF, PM_NOREMOVE);
 }
 
-void PairingPage::markActionEnded() {
+void PairingPage::MarkActionEnded() {
     if (actionButton.IsChecked()) actionButton.SetChecked(false);
 }
 
-void PairingPage::finishAction() {
-    markActionEnded();
+void PairingPage::FinishAction() {
+    MarkActionEnded();
     // The cursor left during the wait, when the button could not follow it: the moves since then went to
     // the window now under it, and the button would keep its hover face. Taking the focus from it ends that.
     POINT cursor{};
-    if (GetCursorPos(&cursor) && WindowFromPoint(cursor) != actionButton.handle() &&
-        GetFocus() == actionButton.handle())
-        SetFocus(handle());
-    InvalidateRect(handle(), nullptr, TRUE);
+    if (GetCursorPos(&cursor) && WindowFromPoint(cursor) != actionButton.Handle() &&
+        GetFocus() == actionButton.Handle())
+        SetFocus(Handle());
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-void PairingPage::drawTexts(HDC offscreen) {
+void PairingPage::DrawTexts(HDC offscreen) {
     for (size_t k = 0; k < lines.size(); ++k) {
         const LineBox& box = lineBoxes[k];
         DrawSkinText(offscreen, instructionTextColor, services.texts.*lines[k], instructionPoints,

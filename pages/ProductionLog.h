@@ -7,28 +7,11 @@
 #include <string>
 
 #include "model/MessageTexts.h"
-#include "platform/RecordFiles.h"
 #include "platform/UserPrompts.h"
+#include "platform/win32/Win32RecordFiles.h"
 #include "receiver/ProductionRecord.h"
 #include "receiver/RecordQueue.h"
 #include "receiver/RecordSink.h"
-
-// The two files on the disk. A new file starts with UTF-8's byte-order mark and the header; a line always
-// starts a line of its own, after a last line cut off by a power cut too.
-class RecordFilesOnDisk : public RecordFiles {
-public:
-    // numbered: the lines carry a sequence number, and a new file's header names its column.
-    RecordFilesOnDisk(std::u16string recordPath, bool numbered = false);
-
-    std::u16string path(RecordFile file) const override;
-    RecordFileResult append(RecordFile file, std::span<const std::string> lines) override;
-    std::u16string readEnd(RecordFile file, size_t count, std::string& bytes) override;
-    std::u16string remove(RecordFile file) override;
-
-private:
-    std::u16string recordPath, sidePath;
-    bool numbered;
-};
 
 class ProductionLog {
 public:
@@ -48,7 +31,7 @@ public:
 
 private:
     std::u16string recordPath;
-    RecordFilesOnDisk files;
+    Win32RecordFiles files;
     RecordQueue queue;
     RecordSink* store;
 };

@@ -14,7 +14,7 @@ constexpr int TabStripHeight = 34;
 SkinPage::SkinPage(int templateId, const PageLook& look, PageServices& services, PageHost* host)
     : Dialog(templateId), services(services), host(host), look(look) {}
 
-bool SkinPage::onInitDialog() {
+bool SkinPage::OnInitDialog() {
     BuildPage();
     RefreshPresence();
     return true;
@@ -24,49 +24,49 @@ void SkinPage::BuildPage() {
     const HMODULE module = services.skinModule;
     const StatePictureSet surface =
         StatePictureSet::Load(module, look.normalId, look.hoverId, look.pressedId, look.disabledId);
-    const SkinPicture* normal = surface.normal();
-    const int width = normal ? normal->width() : 0;
-    const int height = normal ? normal->height() : 0;
+    const SkinPicture* normal = surface.Normal();
+    const int width = normal ? normal->Width() : 0;
+    const int height = normal ? normal->Height() : 0;
     pagePictures = surface.Crop(0, TabStripHeight, width, height - TabStripHeight);
     noDevicePicture = LoadPngResource(module, IDP_STATUS_NO_RECEIVER);
     deviceReadyPicture = LoadPngResource(module, look.readyId);
 }
 
 void SkinPage::RefreshPresence() {
-    InvalidateRect(handle(), nullptr, TRUE);
+    InvalidateRect(Handle(), nullptr, TRUE);
     CHidDevice devices(services.hidInterfaces);
     present = devices.HasAnyReceiver() ? 1 : 0;
-    InvalidateRect(handle(), nullptr, TRUE);
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-bool SkinPage::preTranslateMessage(MSG& message) {
-    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && swallowsKey(message.wParam)) return true;
-    return Dialog::preTranslateMessage(message);
+bool SkinPage::PreTranslateMessage(MSG& message) {
+    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) && SwallowsKey(message.wParam)) return true;
+    return Dialog::PreTranslateMessage(message);
 }
 
-LRESULT SkinPage::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SkinPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DEVICECHANGE: RefreshPresence(); break;
         case WM_ERASEBKGND: return TRUE;  // the paint covers the whole page
-        case WM_PAINT: paint(); return 0;
+        case WM_PAINT: Paint(); return 0;
     }
-    return Dialog::windowProc(message, wParam, lParam);
+    return Dialog::WindowProc(message, wParam, lParam);
 }
 
-void SkinPage::paint() {
+void SkinPage::Paint() {
     PAINTSTRUCT paintStruct;
-    const HDC dc = BeginPaint(handle(), &paintStruct);
+    const HDC dc = BeginPaint(Handle(), &paintStruct);
     const SkinPicture* status = present ? deviceReadyPicture.get() : noDevicePicture.get();
-    PaintBuffered(handle(), dc, pagePictures.normal(), [&](Gdiplus::Graphics& graphics, HDC offscreen, SIZE) {
-        drawTexts(offscreen);
-        if (status) DrawPicture(graphics, status, StatusOrigin.x, StatusOrigin.y, status->width(), status->height());
+    PaintBuffered(Handle(), dc, pagePictures.Normal(), [&](Gdiplus::Graphics& graphics, HDC offscreen, SIZE) {
+        DrawTexts(offscreen);
+        if (status) DrawPicture(graphics, status, StatusOrigin.x, StatusOrigin.y, status->Width(), status->Height());
     });
-    EndPaint(handle(), &paintStruct);
+    EndPaint(Handle(), &paintStruct);
 }
 
-void SkinPage::destroyWindow() {
+void SkinPage::DestroyWindow() {
     pagePictures = StatePictureSet();
     noDevicePicture.reset();
     deviceReadyPicture.reset();
-    Dialog::destroyWindow();
+    Dialog::DestroyWindow();
 }

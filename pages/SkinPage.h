@@ -25,29 +25,29 @@ public:
 
     // Asks again whether a supported receiver is attached, and repaints.
     void RefreshPresence();
-    int receiverPresent() const { return present; }
+    int ReceiverPresent() const { return present; }
     // Releases the pictures with the window.
-    void destroyWindow() override;
+    void DestroyWindow() override;
 
 protected:
-    bool onInitDialog() override;
-    bool preTranslateMessage(MSG& message) override;
-    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnInitDialog() override;
+    bool PreTranslateMessage(MSG& message) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Loads the pictures; the next issue's pages add their controls here.
     virtual void BuildPage();
     // Keys the page takes from the dialog manager, so that they neither end nor press anything.
-    virtual bool swallowsKey(WPARAM key) const = 0;
+    virtual bool SwallowsKey(WPARAM key) const = 0;
     // Texts drawn over the body, before the status picture.
-    virtual void drawTexts(HDC) {}
+    virtual void DrawTexts(HDC) {}
     // The page's body in its four states, which its buttons' faces are cut from.
-    const StatePictureSet& bodyPictures() const { return pagePictures; }
+    const StatePictureSet& BodyPictures() const { return pagePictures; }
 
     PageServices& services;
     PageHost* host;
 
 private:
-    void paint();
+    void Paint();
 
     PageLook look;
     int present = 0;

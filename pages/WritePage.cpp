@@ -1,5 +1,6 @@
 #include "pages/WritePage.h"
 
+#include "platform/win32/SystemErrorText.h"
 #include "skin/MessageBoxDlg.h"
 #include "skin/SkinResources.h"
 
@@ -23,23 +24,6 @@ const MessageFace& faceFor(WriteFace face) {
     return MessageFace::writeFailed;
 }
 
-// The message box that tells the write benchmark when the success face is on the screen: at the end of its
-// first paint.
-class TimedMessageBox : public CMessageBoxDlg {
-public:
-    explicit TimedMessageBox(WriteTiming& timing) : timing(timing) {}
-
-protected:
-    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        const LRESULT result = CMessageBoxDlg::windowProc(message, wParam, lParam);
-        if (message == WM_PAINT) timing.faceShown();
-        return result;
-    }
-
-private:
-    WriteTiming& timing;
-};
-
 }  // namespace
 
 WritePage::WritePage(int templateId, PageServices& services, PageHost* host, DWORD listStyle)
@@ -50,8 +34,8 @@ WritePage::WritePage(int templateId, PageServices& services, PageHost* host, DWO
       listStyle(listStyle),
       timing(services.prompts) {}
 
-bool WritePage::onInitDialog() {
-    SkinPage::onInitDialog();
+bool WritePage::OnInitDialog() {
+    SkinPage::OnInitDialog();
     FillModelList();
     return true;
 }
@@ -59,75 +43,57 @@ bool WritePage::onInitDialog() {
 void WritePage::BuildPage() {
     SkinPage::BuildPage();
     const RECT& place = ActionButtonRect;
-    const int width = place.right - place.left, height = place.bottom - place.top;
-    actionButton.Create(handle(), place);
+    if (!actionButton.Create(Handle(), place, BodyPictures(), POINT{place.left, place.top}))
+        ReportFailure(u"CreateWindowExW (write button)", GetLastError());
     // Lowered by two pixels, in the button's own coordinates.
-    actionButton.SetTextRect(RECT{0, 2, width, height});
-    const StatePictureSet& body = bodyPictures();
-    actionButton.SetStateImages(body.normal(), body.hover(), body.pressed(), body.disabled(), place.left, place.top,
-                                width, height);
+    actionButton.SetTextRect(RECT{0, 2, place.right - place.left, place.bottom - place.top});
     actionButton.SetCaption(services.texts.str_startwrite, 0, 0, CaptionOrientation::Horizontal);
     actionButton.SetAltCaption(services.texts.str_writeing);
+    actionButton.SetOnClick([this] { OnActionPressed(); });
 
-    modelList.Create(handle(), ModelListRect, listStyle, ModelListId);
+    if (!modelList.Create(Handle(), ModelListRect, listStyle, ModelListId))
+        ReportFailure(u"CreateWindowExW (model list)", GetLastError());
     modelList.SetBackColors(SelectedBackColor, ListBackColor);
     modelList.SetTextColors(ItemTextColor, SelectedTextColor);
     modelList.SetItemHeight(ItemHeight);
 }
 
 void WritePage::FillModelList() {
-    SendMessageW(modelList.handle(), LB_RESETCONTENT, 0, 0);
+    modelList.ResetContent();
     for (const ST_QUELM_DEVICE& device : services.models.modelList) modelList.AddItem(device.name);
 }
 
-std::u16string WritePage::entryText(int index) const {
-    const LRESULT length = SendMessageW(modelList.handle(), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == LB_ERR || length <= 0) return {};
-    std::u16string text(static_cast<size_t>(length), u'\0');
-    const LRESULT copied =
-        SendMessageW(modelList.handle(), LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(copied == LB_ERR ? 0 : static_cast<size_t>(copied));
-    return text;
-}
-
-bool WritePage::onCommand(WPARAM wParam, LPARAM lParam) {
-    // Every button has identifier 0: the sender is told by its window.
-    if (lParam && reinterpret_cast<HWND>(lParam) == actionButton.handle() && CBitmapBtn::IsPress(HIWORD(wParam)))
-        onActionPressed();
-    return SkinPage::onCommand(wParam, lParam);
-}
-
-void WritePage::onActionPressed() {
+void WritePage::OnActionPressed() {
     // One action at a time on the driver channel, whichever page runs it.
-    if (host && host->operationRunning()) return;
+    if (host && host->OperationRunning()) return;
     const PageOperation operation(host);
-    timing.pressed();
+    timing.Pressed();
     WriteServices write{
         services.models, services.hidInterfaces, services.channel, services.pacer, timing, services.counter, *this};
     StartWrite(write);
 }
 
-bool WritePage::preTranslateMessage(MSG& message) {
+bool WritePage::PreTranslateMessage(MSG& message) {
     // The page does not react to a selection change: the action reads the list when it runs.
-    if (message.message == WM_LBX_SELCHANGE && message.hwnd == handle()) return true;
-    return SkinPage::preTranslateMessage(message);
+    if (message.message == WM_LBX_SELCHANGE && message.hwnd == Handle()) return true;
+    return SkinPage::PreTranslateMessage(message);
 }
 
-void WritePage::showFace(WriteFace face) {
+void WritePage::ShowFace(WriteFace face) {
     TimedMessageBox box(timing);
     box.SetFace(faceFor(face));
-    if (face == WriteFace::Succeeded) timing.successFaceShowing();
+    if (face == WriteFace::Succeeded) timing.SuccessFaceShowing();
     box.DoModal();
 }
 
-void WritePage::setWriting(bool writing) {
+void WritePage::SetWriting(bool writing) {
     actionButton.SetChecked(writing);
     // Shown at once: the write that follows keeps the thread from painting.
-    UpdateWindow(actionButton.handle());
+    UpdateWindow(actionButton.Handle());
 }
 
-void WritePage::redraw() {
-    RedrawWindow(GetAncestor(handle(), GA_ROOT), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+void WritePage::Redraw() {
+    RedrawWindow(GetAncestor(Handle(), GA_ROOT), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
-void WritePage::Record(WriteAttempt attempt) { services.productionLog.Append(std::move(attempt), timing, handle()); }
+void WritePage::Record(WriteAttempt attempt) { services.productionLog.Append(std::move(attempt), timing, Handle()); }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/hooks/WriteTiming.h"
 #include "pages/SkinPage.h"
-#include "pages/WriteTiming.h"
 #include "receiver/WriteAction.h"
 #include "skin/BitmapBtn.h"
 #include "skin/ListBoxEx.h"
@@ -22,34 +22,31 @@ public:
 
     WritePage(int templateId, PageServices& services, PageHost* host, DWORD listStyle);
 
-    HWND actionButtonHandle() const { return actionButton.handle(); }
-    HWND modelListHandle() const { return modelList.handle(); }
+    HWND ActionButtonHandle() const { return actionButton.Handle(); }
+    HWND ModelListHandle() const { return modelList.Handle(); }
 
 protected:
-    bool onInitDialog() override;
+    bool OnInitDialog() override;
     void BuildPage() override;
-    bool onCommand(WPARAM wParam, LPARAM lParam) override;
-    bool preTranslateMessage(MSG& message) override;
+    bool PreTranslateMessage(MSG& message) override;
     // Enter and Escape would end the page as its dialog's OK and Cancel.
-    bool swallowsKey(WPARAM key) const override { return key == VK_RETURN || key == VK_ESCAPE; }
+    bool SwallowsKey(WPARAM key) const override { return key == VK_RETURN || key == VK_ESCAPE; }
 
     void FillModelList();
     // The page's own action, run under the action guard.
     virtual void StartWrite(WriteServices& write) = 0;
 
-    std::u16string entryText(int index) const;
-
     CBitmapBtn actionButton;
     CListBoxEx modelList;
 
 private:
-    void onActionPressed();
+    void OnActionPressed();
 
-    void showFace(WriteFace face) override;
-    void setWriting(bool writing) override;
-    bool isWriting() const override { return actionButton.IsChecked(); }
-    void redraw() override;
-    OwnerWindow owner() override { return handle(); }
+    void ShowFace(WriteFace face) override;
+    void SetWriting(bool writing) override;
+    bool IsWriting() const override { return actionButton.IsChecked(); }
+    void Redraw() override;
+    OwnerWindow Owner() override { return Handle(); }
     void Record(WriteAttempt attempt) override;
 
     DWORD listStyle;

@@ -27,6 +27,12 @@ std::u16string SupportedReceiverIdInPath(std::u16string_view path) {
     return {};
 }
 
+bool IsSupportedReceiverUsbPath(std::u16string_view usbDevicePath) {
+    return std::any_of(supportedReceivers.begin(), supportedReceivers.end(), [&](std::u16string_view fragment) {
+        return containsIgnoringAsciiCase(usbDevicePath, std::u16string(u"USB#") + std::u16string(fragment));
+    });
+}
+
 std::u16string CHidDevice::SupportedReceiverId() {
     std::u16string found;
     interfaces.findPath([&](const std::u16string& path) {
@@ -44,8 +50,7 @@ bool CHidDevice::FindInterface(std::initializer_list<std::u16string_view> fragme
 }
 
 bool CHidDevice::HasAnyReceiver() {
-    return FindInterface(
-        {u"VID_04FC&PID_05DA", u"VID_04FC&PID_05D8", u"VID_04FC&PID_0538", u"VID_1BCF&PID_0501", u"VID_1BCF&PID_05c2"});
+    return interfaces.findPath([](const std::u16string& path) { return !SupportedReceiverIdInPath(path).empty(); });
 }
 
 bool CHidDevice::HasReceiver05D8() { return FindInterface({u"VID_04FC&PID_05D8"}); }

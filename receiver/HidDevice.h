@@ -31,3 +31,7 @@ private:
 // "VVVV:PPPP" (upper case) when the device path names a supported receiver, the fragments tried in
 // HasAnyReceiver's order; empty otherwise.
 std::u16string SupportedReceiverIdInPath(std::u16string_view path);
+
+// Whether a USB device's interface path (the system's notice of a device that went names it so) is a
+// supported receiver's own: "USB#VID_vvvv&PID_pppp", case ignored. Its HID interfaces do not count.
+bool IsSupportedReceiverUsbPath(std::u16string_view usbDevicePath);

@@ -39,10 +39,10 @@ public:
 
     bool MayWriteBlock() override {
         if (const std::optional<std::u16string> refusal = services.counter.Reserve()) {
-            services.prompts.showMessage(page.owner(), ApplicationName, *refusal, PromptIcon::Warning);
+            services.prompts.showMessage(page.Owner(), ApplicationName, *refusal, PromptIcon::Warning);
             return false;
         }
-        page.redraw();
+        page.Redraw();
         return true;
     }
 
@@ -64,7 +64,7 @@ void finishWrite(WriteServices& services, WritePageSide& page, int result, const
                  WriteAttempt attempt) {
     if (result != CodeWriter::Written) {
         if (const std::optional<std::u16string> text = services.counter.Release())
-            services.prompts.showMessage(page.owner(), ApplicationName, *text, PromptIcon::Warning);
+            services.prompts.showMessage(page.Owner(), ApplicationName, *text, PromptIcon::Warning);
     }
     const CodeWriter::BlockReport& block = writer.lastBlock();
     // The serial the block carried: taken past the gate, which may have moved the counter to a new lease.
@@ -76,23 +76,23 @@ void finishWrite(WriteServices& services, WritePageSide& page, int result, const
     if (result == CodeWriter::Written) {
         services.pacer.sleep(AfterWriteMs);
         services.counter.Commit();
-        page.showFace(WriteFace::Succeeded);
+        page.ShowFace(WriteFace::Succeeded);
     } else if (result == CodeWriter::Failed) {
-        page.showFace(WriteFace::WriteFailed);
+        page.ShowFace(WriteFace::WriteFailed);
     }
-    if (page.isWriting()) page.setWriting(false);
+    if (page.IsWriting()) page.SetWriting(false);
 }
 
 // The first steps of both pages: a receiver, the driver, and only one receiver on it. False when the action
 // stops; the channel is then closed again.
 bool openForOneReceiver(WriteServices& services, WritePageSide& page, bool receiverPresent) {
-    if (page.isWriting()) page.setWriting(false);
+    if (page.IsWriting()) page.SetWriting(false);
     if (!receiverPresent || !services.channel.Open().open) {
-        page.showFace(WriteFace::WriteFailed);
+        page.ShowFace(WriteFace::WriteFailed);
         return false;
     }
     if (services.channel.QueryReceiverCount() > 1) {
-        page.showFace(WriteFace::SeveralReceivers);
+        page.ShowFace(WriteFace::SeveralReceivers);
         services.channel.Close();
         return false;
     }
@@ -118,11 +118,11 @@ void StartSingleWrite(WriteServices& services, WritePageSide& page, bool receive
     CodeWriter writer(services.models, services.channel, services.pacer, services.prompts, &gate);
     const ChosenModel model = lookUp(writer, services.models, selected);
     if (!WorkModeAllowed(services.hidInterfaces, model.workmode)) {
-        page.showFace(WriteFace::ModelUnsupported);
+        page.ShowFace(WriteFace::ModelUnsupported);
         services.channel.Close();
         return;
     }
-    page.setWriting(true);
+    page.SetWriting(true);
     CHidDevice hid(services.hidInterfaces);
     const bool oldPair = hid.HasVid04FCReceiver();
     WriteAttempt attempt;
@@ -132,7 +132,7 @@ void StartSingleWrite(WriteServices& services, WritePageSide& page, bool receive
     attempt.receiver = hid.SupportedReceiverId();
     // The Old pair's question has no owner: so it was on the receivers that take the Old pair.
     const int result = oldPair ? writer.WriteModelCode(nullptr, writerId(model), IdentifierPair::Old)
-                               : writer.WriteModelCode(page.owner(), writerId(model), IdentifierPair::New);
+                               : writer.WriteModelCode(page.Owner(), writerId(model), IdentifierPair::New);
     services.channel.Close();
     finishWrite(services, page, result, writer, std::move(attempt));
 }
@@ -141,7 +141,7 @@ void StartGroupWrite(WriteServices& services, WritePageSide& page, bool receiver
                      const std::vector<std::u16string>& selected) {
     if (!openForOneReceiver(services, page, receiverPresent)) return;
     if (selected.empty()) {
-        page.showFace(WriteFace::NoModelChosen);
+        page.ShowFace(WriteFace::NoModelChosen);
         services.channel.Close();
         return;
     }
@@ -151,11 +151,11 @@ void StartGroupWrite(WriteServices& services, WritePageSide& page, bool receiver
     for (const std::u16string& name : selected) models.push_back(lookUp(writer, services.models, name));
     CHidDevice hid(services.hidInterfaces);
     if (hid.HasVid04FCReceiver()) {
-        page.showFace(WriteFace::ReceiverUnsupported);
+        page.ShowFace(WriteFace::ReceiverUnsupported);
         services.channel.Close();
         return;
     }
-    page.setWriting(true);
+    page.SetWriting(true);
     // Lives for this action only.
     std::vector<int32_t> ids;
     WriteAttempt attempt;
@@ -166,7 +166,7 @@ void StartGroupWrite(WriteServices& services, WritePageSide& page, bool receiver
     }
     attempt.pair = IdentifierPair::New;
     attempt.receiver = hid.SupportedReceiverId();
-    const int result = writer.WriteModelGroup(page.owner(), ids.data(), static_cast<int>(ids.size()));
+    const int result = writer.WriteModelGroup(page.Owner(), ids.data(), static_cast<int>(ids.size()));
     services.channel.Close();
     finishWrite(services, page, result, writer, std::move(attempt));
 }

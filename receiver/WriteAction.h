@@ -21,15 +21,15 @@ class WritePageSide {
 public:
     virtual ~WritePageSide() = default;
     // Modal: returns when the operator has closed the face.
-    virtual void showFace(WriteFace face) = 0;
+    virtual void ShowFace(WriteFace face) = 0;
     // The action button's checked look (its pressed picture and the "writing" caption).
-    virtual void setWriting(bool writing) = 0;
-    virtual bool isWriting() const = 0;
+    virtual void SetWriting(bool writing) = 0;
+    virtual bool IsWriting() const = 0;
     // Paints the window again at once: a question that has just closed would otherwise stay on the screen
     // for the whole write, which keeps the thread from painting.
-    virtual void redraw() = 0;
+    virtual void Redraw() = 0;
     // The page, as the owner of the questions and messages it owns.
-    virtual OwnerWindow owner() = 0;
+    virtual OwnerWindow Owner() = 0;
 };
 
 // Where each write attempt that reached the driver goes: the production record.

@@ -13,12 +13,27 @@ void RemoveStyle(HWND window, LONG_PTR bits) {
 }  // namespace
 
 bool CBitmapBtn::Create(HWND parent, const RECT& rect) {
-    return create(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rect, parent, 0);
+    return CreateControl(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rect, parent, 0);
 }
 
-void CBitmapBtn::onAttached() {
+bool CBitmapBtn::Create(HWND parent, const RECT& place, const StatePictureSet& surface, POINT crop) {
+    if (!Create(parent, place)) return false;
+    SetStateImages(surface.Normal(), surface.Hover(), surface.Pressed(), surface.Disabled(), crop.x, crop.y,
+                   place.right - place.left, place.bottom - place.top);
+    return true;
+}
+
+bool CBitmapBtn::OnNotify(UINT code) {
+    // Without a handler the press goes on to the parent, as the platform's own button's would.
+    if (!onClick || (code != BN_CLICKED && code != BN_DOUBLECLICKED)) return false;
+    // A copy: the handler may replace itself, or close the window that owns this button.
+    if (const std::function<void()> handler = onClick) handler();
+    return true;
+}
+
+void CBitmapBtn::OnAttached() {
     // Buttons never take part in keyboard tab navigation.
-    RemoveStyle(handle(), WS_TABSTOP);
+    RemoveStyle(Handle(), WS_TABSTOP);
 }
 
 void CBitmapBtn::SetStateImages(const SkinPicture* normal, const SkinPicture* hover, const SkinPicture* pressed,
@@ -31,7 +46,7 @@ void CBitmapBtn::SetStateImages(const SkinPicture* normal, const SkinPicture* ho
     hoverImage = CropImage(hover, x, y, width, height);
     pressedImage = CropImage(pressed, x, y, width, height);
     disabledImage = CropImage(disabled, x, y, width, height);
-    if (handle()) RemoveStyle(handle(), WS_BORDER | WS_TABSTOP);
+    if (Handle()) RemoveStyle(Handle(), WS_BORDER | WS_TABSTOP);
 }
 
 void CBitmapBtn::SetCaption(const std::u16string& text, int offsetX, int offsetY, CaptionOrientation direction) {
@@ -39,7 +54,7 @@ void CBitmapBtn::SetCaption(const std::u16string& text, int offsetX, int offsetY
     dx = offsetX;
     dy = offsetY;
     orientation = direction;
-    repaint();
+    Repaint();
 }
 
 void CBitmapBtn::SetAltCaption(const std::u16string& text) { altCaption = text; }
@@ -52,14 +67,14 @@ void CBitmapBtn::SetTextRect(const RECT& rect) {
 void CBitmapBtn::SetChecked(bool check) {
     if (check == checked) return;
     checked = check;
-    repaint();
+    Repaint();
 }
 
-void CBitmapBtn::repaint() {
-    if (handle()) InvalidateRect(handle(), nullptr, TRUE);
+void CBitmapBtn::Repaint() {
+    if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-const SkinPicture* CBitmapBtn::imageFor(ButtonImage image) const {
+const SkinPicture* CBitmapBtn::ImageFor(ButtonImage image) const {
     switch (image) {
         case ButtonImage::Hover: return hoverImage.get();
         case ButtonImage::Pressed: return pressedImage.get();
@@ -69,7 +84,7 @@ const SkinPicture* CBitmapBtn::imageFor(ButtonImage image) const {
     return normalImage.get();
 }
 
-HFONT CBitmapBtn::captionFont() {
+HFONT CBitmapBtn::CaptionFont() {
     if (!font || fontOrientation != orientation) {
         font.reset(CreateFontW(captionFontHeight, 0, CaptionEscapement(orientation), 0, FW_MEDIUM, FALSE, FALSE, FALSE,
                                DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS,
@@ -79,10 +94,10 @@ HFONT CBitmapBtn::captionFont() {
     return font.get();
 }
 
-bool CBitmapBtn::onDrawItem(DRAWITEMSTRUCT& item) {
+bool CBitmapBtn::OnDrawItem(DRAWITEMSTRUCT& item) {
     const HDC dc = item.hDC;
     RECT client{};
-    GetClientRect(handle(), &client);
+    GetClientRect(Handle(), &client);
     const int width = client.right - client.left, height = client.bottom - client.top;
 
     ButtonState state;
@@ -97,14 +112,15 @@ bool CBitmapBtn::onDrawItem(DRAWITEMSTRUCT& item) {
     {
         Gdiplus::Graphics graphics(dc);
         // Without an image for the state the old screen content stays.
-        DrawPicture(graphics, imageFor(look.image), 0, 0, width, height);
+        DrawPicture(graphics, ImageFor(look.image), 0, 0, width, height);
     }
     const COLORREF colours[] = {normalTextColor, hoverTextColor, pressedTextColor};
     SetTextColor(dc, colours[static_cast<int>(look.colour)]);
     if (!look.drawsCaption) return true;
 
     SetBkMode(dc, TRANSPARENT);
-    const HGDIOBJ keptFont = SelectObject(dc, captionFont());
+    // The font must not stay selected: it is deleted with the button.
+    const ScopedSelect selectedFont(dc, CaptionFont());
     // The caption is placed by its own extent even when the alternative text is drawn.
     SIZE extent{};
     GetTextExtentPoint32W(dc, wide(caption), static_cast<int>(caption.size()), &extent);
@@ -117,22 +133,20 @@ bool CBitmapBtn::onDrawItem(DRAWITEMSTRUCT& item) {
     } else {
         TextOutW(dc, origin.x + dx, origin.y + dy, wide(text), static_cast<int>(text.size()));
     }
-    // The font must not stay selected: it is deleted with the button.
-    SelectObject(dc, keptFont);
     return true;
 }
 
-LRESULT CBitmapBtn::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CBitmapBtn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KILLFOCUS: {
-            const LRESULT result = defaultProc(message, wParam, lParam);
+            const LRESULT result = DefaultProc(message, wParam, lParam);
             hovering = false;
-            repaint();
+            Repaint();
             return result;
         }
         case WM_MOUSEMOVE: {
-            const LRESULT result = defaultProc(message, wParam, lParam);
-            onMouseMove(wParam, lParam);
+            const LRESULT result = DefaultProc(message, wParam, lParam);
+            OnMouseMove(wParam, lParam);
             return result;
         }
         case WM_CAPTURECHANGED:
@@ -140,28 +154,28 @@ LRESULT CBitmapBtn::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             // shows its hover image until the next move takes the capture again.
             if (hovering) {
                 ReleaseCapture();
-                repaint();
+                Repaint();
             }
-            return defaultProc(message, wParam, lParam);
+            return DefaultProc(message, wParam, lParam);
         case WM_ERASEBKGND:
             // The image covers the whole button.
             return 0;
     }
-    return ChildControl::windowProc(message, wParam, lParam);
+    return ChildControl::WindowProc(message, wParam, lParam);
 }
 
-void CBitmapBtn::onMouseMove(WPARAM keys, LPARAM position) {
+void CBitmapBtn::OnMouseMove(WPARAM keys, LPARAM position) {
     const bool leftDown = (keys & MK_LBUTTON) != 0;
     // No hover starts while something is dragged over the button.
     if (leftDown && !hovering) return;
 
     POINT point{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-    const HWND self = handle();
+    const HWND self = Handle();
     if (GetCapture() != self && GetActiveWindow() && (GetParent(self) || GetWindow(self, GW_OWNER))) {
         hovering = true;
         // Holding the capture, the button sees the move that leaves it, wherever the cursor goes.
         SetCapture(self);
-        repaint();
+        Repaint();
         ClientToScreen(self, &point);
     } else {
         ClientToScreen(self, &point);
@@ -169,7 +183,7 @@ void CBitmapBtn::onMouseMove(WPARAM keys, LPARAM position) {
         if (under && under != self) {
             if (hovering) {
                 hovering = false;
-                repaint();
+                Repaint();
             }
             if (!leftDown) ReleaseCapture();
         }

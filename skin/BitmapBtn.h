@@ -2,30 +2,35 @@
 // state pictures of the surface it sits on, with an optional caption over it. It adds hover tracking through
 // the mouse capture, and a checked state its owner sets (the selected tab, a running action).
 //
-// Every button has control identifier 0: owners tell presses (WM_COMMAND, IsPress) apart by the button's
-// window handle. The parent must be a Dialog, which reflects WM_DRAWITEM back to the button.
+// Every button has control identifier 0, so a press reaches its owner as the button's own call (SetOnClick),
+// never as a WM_COMMAND to sort out. The parent must be a Dialog, which reflects WM_DRAWITEM and WM_COMMAND
+// back to the button.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "framework/ChildControl.h"
 #include "platform/win32/Handles.h"
 #include "skin/ButtonLook.h"
 #include "skin/SkinPicture.h"
+#include "skin/StatePictureSet.h"
 
 class CBitmapBtn : public ChildControl {
 public:
     CBitmapBtn() = default;
 
-    // Whether a button's notification code is a press. An owner-drawn button reports the second click of a
-    // double-click as BN_DOUBLECLICKED instead of BN_CLICKED; for the operator it is a press all the same.
-    static bool IsPress(UINT notification) { return notification == BN_CLICKED || notification == BN_DOUBLECLICKED; }
-
     // The window: empty text, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, identifier 0, the rectangle in the
     // parent's client coordinates.
     bool Create(HWND parent, const RECT& rect);
+    // The window at place, with its faces cut from the surface's pictures at crop (in the pictures'
+    // coordinates): the way every skinned button is made.
+    bool Create(HWND parent, const RECT& place, const StatePictureSet& surface, POINT crop);
+    // Called on every press. An owner-drawn button reports the second click of a double-click as
+    // BN_DOUBLECLICKED instead of BN_CLICKED; for the operator it is a press all the same.
+    void SetOnClick(std::function<void()> handler) { onClick = std::move(handler); }
 
     // The four state images are the same rectangle cut from each picture (the pictures' coordinates,
     // not necessarily the button's place in its parent); a null picture leaves its state without an
@@ -51,17 +56,19 @@ public:
     static constexpr int captionFontHeight = 12;
 
 protected:
-    void onAttached() override;
-    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool onDrawItem(DRAWITEMSTRUCT& item) override;
+    void OnAttached() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnDrawItem(DRAWITEMSTRUCT& item) override;
+    bool OnNotify(UINT code) override;
 
 private:
-    void onMouseMove(WPARAM keys, LPARAM position);
-    void repaint();
-    const SkinPicture* imageFor(ButtonImage image) const;
+    void OnMouseMove(WPARAM keys, LPARAM position);
+    void Repaint();
+    const SkinPicture* ImageFor(ButtonImage image) const;
     // The caption font for the current orientation, made when first needed.
-    HFONT captionFont();
+    HFONT CaptionFont();
 
+    std::function<void()> onClick;
     bool checked = false;
     bool hovering = false;
     SkinPicturePtr normalImage, hoverImage, pressedImage, disabledImage;

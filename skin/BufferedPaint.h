@@ -12,6 +12,7 @@ using BufferedDrawing = std::function<void(Gdiplus::Graphics& graphics, HDC offs
 
 // Paints the window onto the target: the background picture stretched over the whole window (nothing
 // when it is missing), then the window's own drawing, if any. The size is the window rectangle's, which
-// for a window without a frame is its client area. False when there was nothing to paint on (an empty
-// window, or no off-screen bitmap to be had); the target is then left as it was.
+// for a window without a frame is its client area. Without memory for the off-screen bitmap everything is
+// drawn straight onto the target instead. False when there was nothing to paint on (an empty window); the
+// target is then left as it was.
 bool PaintBuffered(HWND window, HDC target, const SkinPicture* background, const BufferedDrawing& drawContent = {});

@@ -1,5 +1,6 @@
 #include "skin/ListBoxEx.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/win32/WideText.h"
@@ -10,10 +11,10 @@ CListBoxEx::CListBoxEx()
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"MS Shell Dlg")) {}
 
 bool CListBoxEx::Create(HWND parent, const RECT& rect, DWORD style, int id) {
-    return create(L"LISTBOX", L"", style, rect, parent, id);
+    return CreateControl(L"LISTBOX", L"", style, rect, parent, id);
 }
 
-void CListBoxEx::onAttached() {
+void CListBoxEx::OnAttached() {
     // The defaults hold from the window's creation; owners set their own after it.
     itemHeight = 20;
     textColor = GetSysColor(COLOR_WINDOWTEXT);
@@ -24,36 +25,74 @@ void CListBoxEx::onAttached() {
 }
 
 void CListBoxEx::AddItem(const std::u16string& text) {
-    const HWND list = handle();
+    const HWND list = Handle();
     const LRESULT index = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(text)));
     if (index != LB_ERR && index != LB_ERRSPACE) {
         SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(taggedRowData));
     }
-    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    Select(static_cast<int>(index));
 }
+
+void CListBoxEx::ResetContent() { SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
+
+int CListBoxEx::Count() const {
+    const LRESULT count = SendMessageW(Handle(), LB_GETCOUNT, 0, 0);
+    return count > 0 ? static_cast<int>(count) : 0;
+}
+
+std::u16string CListBoxEx::ItemText(int index) const {
+    const LRESULT length = SendMessageW(Handle(), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == LB_ERR || length <= 0) return {};
+    // LB_GETTEXT writes its terminating zero too.
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    const LRESULT copied =
+        SendMessageW(Handle(), LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied == LB_ERR || copied < 0 ? 0 : std::min(static_cast<size_t>(copied), text.size() - 1));
+    return text;
+}
+
+std::vector<std::u16string> CListBoxEx::SelectedTexts() const {
+    std::vector<std::u16string> texts;
+    if ((GetWindowLongPtrW(Handle(), GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == 0) {
+        const LRESULT current = SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
+        if (current != LB_ERR) texts.push_back(ItemText(static_cast<int>(current)));
+        return texts;
+    }
+    const LRESULT count = SendMessageW(Handle(), LB_GETSELCOUNT, 0, 0);
+    std::vector<int> indexes(count > 0 ? static_cast<size_t>(count) : 0);
+    if (!indexes.empty()) {
+        const LRESULT got = SendMessageW(Handle(), LB_GETSELITEMS, static_cast<WPARAM>(indexes.size()),
+                                         reinterpret_cast<LPARAM>(indexes.data()));
+        indexes.resize(got > 0 ? std::min(static_cast<size_t>(got), indexes.size()) : 0);
+    }
+    for (const int index : indexes) texts.push_back(ItemText(index));
+    return texts;
+}
+
+void CListBoxEx::Select(int index) { SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
 
 void CListBoxEx::SetBackColors(COLORREF selectedBack, COLORREF back) {
     selectedBackColor = selectedBack;
     backBrush.reset(CreateSolidBrush(back));
-    repaint();
+    Repaint();
 }
 
 void CListBoxEx::SetTextColors(COLORREF text, COLORREF selectedText) {
     textColor = text;
     selectedTextColor = selectedText;
-    repaint();
+    Repaint();
 }
 
 void CListBoxEx::SetItemHeight(short height) {
     itemHeight = height;
-    repaint();
+    Repaint();
 }
 
-void CListBoxEx::repaint() {
-    if (handle()) InvalidateRect(handle(), nullptr, TRUE);
+void CListBoxEx::Repaint() {
+    if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-const SkinPicture* CListBoxEx::tickPicture() {
+const SkinPicture* CListBoxEx::TickPicture() {
     // Loaded once, when a tick is first shown, and kept with the list.
     if (!tickLoaded) {
         tick = LoadPngResource(GetModuleHandleW(nullptr), IDP_LIST_TICK);
@@ -62,13 +101,13 @@ const SkinPicture* CListBoxEx::tickPicture() {
     return tick.get();
 }
 
-bool CListBoxEx::onMeasureItem(MEASUREITEMSTRUCT& item) {
+bool CListBoxEx::OnMeasureItem(MEASUREITEMSTRUCT& item) {
     // Sign-extended, as the platform reads a height.
     item.itemHeight = static_cast<UINT>(static_cast<int>(itemHeight));
     return true;
 }
 
-bool CListBoxEx::onDrawItem(DRAWITEMSTRUCT& item) {
+bool CListBoxEx::OnDrawItem(DRAWITEMSTRUCT& item) {
     const HDC dc = item.hDC;
     RECT& row = item.rcItem;
     ListRowRequest request;
@@ -90,53 +129,48 @@ bool CListBoxEx::onDrawItem(DRAWITEMSTRUCT& item) {
     if (!look.drawsText) return true;
 
     const COLORREF colours[] = {textColor, selectedTextColor, GetSysColor(COLOR_BTNSHADOW)};
-    const LRESULT length = SendMessageW(handle(), LB_GETTEXTLEN, item.itemID, 0);
-    std::vector<wchar_t> text(length > 0 ? static_cast<size_t>(length) + 1 : 1, L'\0');
-    if (length <= 0 || SendMessageW(handle(), LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data())) < 0) {
-        text.assign(1, L'\0');
-    }
+    const std::u16string text = ItemText(static_cast<int>(item.itemID));
     SetTextColor(dc, colours[static_cast<int>(look.text)]);
     SetBkMode(dc, TRANSPARENT);
-    const HGDIOBJ keptFont = SelectObject(dc, font.get());
+    // The font must not stay selected: it is deleted with the list.
+    const ScopedSelect selectedFont(dc, font.get());
     if (look.showsTick) {
-        if (const SkinPicture* picture = tickPicture()) {
+        if (const SkinPicture* picture = TickPicture()) {
             Gdiplus::Graphics graphics(dc);
             const Gdiplus::Rect target(row.right - tickFromRight, row.top, tickWidth, tickHeight);
-            graphics.DrawImage(picture->bitmap(), target, 0, 0, picture->width(), picture->height(),
+            graphics.DrawImage(picture->GetBitmap(), target, 0, 0, picture->Width(), picture->Height(),
                                Gdiplus::UnitPixel);
         }
     }
-    TextOutW(dc, row.left + textLeft, row.top + textTop, text.data(), static_cast<int>(wcslen(text.data())));
-    // The font must not stay selected: it is deleted with the list.
-    SelectObject(dc, keptFont);
+    TextOutW(dc, row.left + textLeft, row.top + textTop, wide(text), static_cast<int>(text.size()));
     return true;
 }
 
-HBRUSH CListBoxEx::onColor(UINT, HDC) {
-    if (IsWindowEnabled(handle())) return backBrush.get();
+HBRUSH CListBoxEx::OnColor(UINT, HDC) {
+    if (IsWindowEnabled(Handle())) return backBrush.get();
     if (!disabledBrush) disabledBrush.reset(CreateSolidBrush(GetSysColor(COLOR_INACTIVEBORDER)));
     return disabledBrush.get();
 }
 
-bool CListBoxEx::onNotify(UINT code) {
+bool CListBoxEx::OnNotify(UINT code) {
     switch (code) {
         case LBN_SELCHANGE:
-            PostMessageW(GetParent(handle()), WM_LBX_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(handle())), 0);
+            PostMessageW(GetParent(Handle()), WM_LBX_SELCHANGE, static_cast<WPARAM>(GetDlgCtrlID(Handle())), 0);
             return true;
         case LBN_DBLCLK: return true;
     }
     return false;
 }
 
-LRESULT CListBoxEx::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CListBoxEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KILLFOCUS: return 0;
         case WM_ENABLE: {
-            const LRESULT result = defaultProc(message, wParam, lParam);
+            const LRESULT result = DefaultProc(message, wParam, lParam);
             // Every row again, in the colours of the new state.
-            repaint();
+            Repaint();
             return result;
         }
     }
-    return ChildControl::windowProc(message, wParam, lParam);
+    return ChildControl::WindowProc(message, wParam, lParam);
 }

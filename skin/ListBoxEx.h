@@ -4,12 +4,13 @@
 // platform's notification, and keeps double clicks to itself.
 //
 // The parent must be a Dialog, which reflects drawing, measuring, colour and command notifications back to
-// the list. Owners read texts, selection and counts with the platform's list messages (LB_GETCURSEL, ...).
+// the list. Owners fill and read it through its own calls; the platform's list messages stay inside it.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/ChildControl.h"
 #include "platform/win32/Handles.h"
@@ -30,6 +31,15 @@ public:
     // Appends a tagged row and selects it (in a single-selection list; a failed append clears the
     // selection there, and a multiple-selection list ignores the request).
     void AddItem(const std::u16string& text);
+    // Removes every row.
+    void ResetContent();
+    int Count() const;
+    // The row's text; empty for a row that is not there.
+    std::u16string ItemText(int index) const;
+    // The texts of the selected rows, in the list's order: one at most in a single-selection list.
+    std::vector<std::u16string> SelectedTexts() const;
+    // Selects the row in a single-selection list; -1 selects none.
+    void Select(int index);
     // The fill of selected rows, and the list's background; repaints.
     void SetBackColors(COLORREF selectedBack, COLORREF back);
     // Text of unselected and of selected rows; repaints.
@@ -42,16 +52,16 @@ public:
     static constexpr int tickFromRight = 30, textLeft = 5, textTop = 2;
 
 protected:
-    void onAttached() override;
-    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool onDrawItem(DRAWITEMSTRUCT& item) override;
-    bool onMeasureItem(MEASUREITEMSTRUCT& item) override;
-    HBRUSH onColor(UINT message, HDC dc) override;
-    bool onNotify(UINT code) override;
+    void OnAttached() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnDrawItem(DRAWITEMSTRUCT& item) override;
+    bool OnMeasureItem(MEASUREITEMSTRUCT& item) override;
+    HBRUSH OnColor(UINT message, HDC dc) override;
+    bool OnNotify(UINT code) override;
 
 private:
-    void repaint();
-    const SkinPicture* tickPicture();
+    void Repaint();
+    const SkinPicture* TickPicture();
 
     UniqueFont font;
     short itemHeight = 20;

@@ -11,6 +11,7 @@
 #include "skin/BitmapBtn.h"
 #include "skin/MessageFace.h"
 #include "skin/SkinPicture.h"
+#include "skin/StatePictureSet.h"
 
 class CMessageBoxDlg : public Dialog {
 public:
@@ -23,7 +24,6 @@ public:
         hoverImageId = face.hoverImageId;
         pressedImageId = face.pressedImageId;
     }
-    INT_PTR DoModal() { return runModal(); }
 
     // Where the buttons sit, in the face's pixels; each crops its images from the same place.
     static constexpr RECT closeButtonRect{245, 0, 279, 28};
@@ -33,17 +33,16 @@ public:
     int hoverImageId = MessageFace::writeSucceeded.hoverImageId;
     int pressedImageId = MessageFace::writeSucceeded.pressedImageId;
 
-    HWND closeButtonHandle() const { return closeButton.handle(); }
-    HWND okButtonHandle() const { return okButton.handle(); }
+    HWND CloseButtonHandle() const { return closeButton.Handle(); }
+    HWND OkButtonHandle() const { return okButton.Handle(); }
 
 protected:
-    bool onInitDialog() override;
-    bool onCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // Loaded at every showing, kept until the next one or the box goes. Declared before the buttons, which
-    // go first.
-    SkinPicturePtr faceImage, hoverImage, pressedImage;
+    // go first. The face is also the buttons' disabled look.
+    StatePictureSet faces;
     CBitmapBtn closeButton, okButton;
 };

@@ -6,18 +6,18 @@
 
 SkinPicture::SkinPicture(Gdiplus::Bitmap* bitmap, UniqueGlobalMemory streamBytes)
     : bytes(std::move(streamBytes)), image(bitmap) {
-    recordStatus(bitmap->GetLastStatus());
+    RecordStatus(bitmap->GetLastStatus());
 }
 
-int SkinPicture::width() const {
-    const UINT result = bitmap()->GetWidth();
-    recordStatus(bitmap()->GetLastStatus());
+int SkinPicture::Width() const {
+    const UINT result = GetBitmap()->GetWidth();
+    RecordStatus(GetBitmap()->GetLastStatus());
     return static_cast<int>(result);
 }
 
-int SkinPicture::height() const {
-    const UINT result = bitmap()->GetHeight();
-    recordStatus(bitmap()->GetLastStatus());
+int SkinPicture::Height() const {
+    const UINT result = GetBitmap()->GetHeight();
+    RecordStatus(GetBitmap()->GetLastStatus());
     return static_cast<int>(result);
 }
 
@@ -65,15 +65,15 @@ SkinPicturePtr CropImage(const SkinPicture* source, int x, int y, int width, int
     // Checked here rather than left to GDI+, whose own check adds in 32 bits and can overflow.
     const int64_t right = int64_t{x} + width;
     const int64_t bottom = int64_t{y} + height;
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || right > source->width() || bottom > source->height()) {
-        source->recordStatus(Gdiplus::InvalidParameter);
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || right > source->Width() || bottom > source->Height()) {
+        source->RecordStatus(Gdiplus::InvalidParameter);
         return nullptr;
     }
-    Gdiplus::Bitmap* copy = source->bitmap()->Clone(x, y, width, height, PixelFormatDontCare);
-    source->recordStatus(source->bitmap()->GetLastStatus());
+    Gdiplus::Bitmap* copy = source->GetBitmap()->Clone(x, y, width, height, PixelFormatDontCare);
+    source->RecordStatus(source->GetBitmap()->GetLastStatus());
     return Adopt(copy);
 }
 
 void DrawPicture(Gdiplus::Graphics& graphics, const SkinPicture* picture, int x, int y, int width, int height) {
-    if (picture) graphics.DrawImage(picture->bitmap(), x, y, width, height);
+    if (picture) graphics.DrawImage(picture->GetBitmap(), x, y, width, height);
 }

@@ -13,12 +13,12 @@ public:
     // Takes the bitmap, and the memory its stream reads if it was loaded from one.
     explicit SkinPicture(Gdiplus::Bitmap* bitmap, UniqueGlobalMemory streamBytes = UniqueGlobalMemory());
 
-    Gdiplus::Bitmap* bitmap() const { return static_cast<Gdiplus::Bitmap*>(image.get()); }
+    Gdiplus::Bitmap* GetBitmap() const { return static_cast<Gdiplus::Bitmap*>(image.get()); }
     // 0 when the query fails; the failure is recorded.
-    int width() const;
-    int height() const;
-    Gdiplus::Status lastStatus() const { return status; }
-    void recordStatus(Gdiplus::Status result) const {
+    int Width() const;
+    int Height() const;
+    Gdiplus::Status LastStatus() const { return status; }
+    void RecordStatus(Gdiplus::Status result) const {
         if (result != Gdiplus::Ok) status = result;
     }
 

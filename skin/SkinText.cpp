@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/win32/Handles.h"
+#include "platform/win32/SystemErrorText.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 constexpr wchar_t skinFontFamilyName[] = L"";
 
 // The thread of the preparation under way, if any. Started and waited for on the interface thread only.
-HANDLE preparingThread = nullptr;
+UniqueHandle preparingThread;
 
 DWORD WINAPI prepareFonts(void*) {
     const Gdiplus::FontFamily named(skinFontFamilyName);
@@ -19,26 +21,26 @@ DWORD WINAPI prepareFonts(void*) {
     return font.IsAvailable() ? 0 : 1;
 }
 
-void waitForPreparation() {
+void WaitForPreparation() {
     if (!preparingThread) return;
-    WaitForSingleObject(preparingThread, INFINITE);
-    CloseHandle(preparingThread);
-    preparingThread = nullptr;
+    WaitForSingleObject(preparingThread.get(), INFINITE);
+    preparingThread.reset();
 }
 
 }  // namespace
 
 SkinTextPreparation::SkinTextPreparation() {
-    waitForPreparation();
+    WaitForPreparation();
     // Without the thread the first text pays for the fonts itself.
-    preparingThread = CreateThread(nullptr, 0, prepareFonts, nullptr, 0, nullptr);
+    preparingThread.reset(CreateThread(nullptr, 0, prepareFonts, nullptr, 0, nullptr));
+    if (!preparingThread) ReportFailure(u"CreateThread (fonts)", GetLastError());
 }
 
-SkinTextPreparation::~SkinTextPreparation() { waitForPreparation(); }
+SkinTextPreparation::~SkinTextPreparation() { WaitForPreparation(); }
 
 void DrawSkinText(HDC dc, Gdiplus::ARGB color, std::u16string text, float points, Gdiplus::StringAlignment alignment,
                   float x, float y, float width, float height) {
-    waitForPreparation();
+    WaitForPreparation();
     Gdiplus::Graphics graphics(dc);
 
     const Gdiplus::FontFamily named(skinFontFamilyName);

@@ -16,7 +16,7 @@ StatePictureSet StatePictureSet::Load(HMODULE module, int normalId, int hoverId,
 }
 
 StatePictureSet StatePictureSet::Crop(int x, int y, int width, int height) const {
-    return StatePictureSet(CropImage(normal(), x, y, width, height), CropImage(hover(), x, y, width, height),
-                           CropImage(pressed(), x, y, width, height),
+    return StatePictureSet(CropImage(Normal(), x, y, width, height), CropImage(Hover(), x, y, width, height),
+                           CropImage(Pressed(), x, y, width, height),
                            CropImage(disabledPicture.get(), x, y, width, height));
 }

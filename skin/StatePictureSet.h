@@ -20,10 +20,10 @@ public:
     // disabled picture gives a set without one.
     StatePictureSet Crop(int x, int y, int width, int height) const;
 
-    const SkinPicture* normal() const { return normalPicture.get(); }
-    const SkinPicture* hover() const { return hoverPicture.get(); }
-    const SkinPicture* pressed() const { return pressedPicture.get(); }
-    const SkinPicture* disabled() const { return disabledPicture ? disabledPicture.get() : normal(); }
+    const SkinPicture* Normal() const { return normalPicture.get(); }
+    const SkinPicture* Hover() const { return hoverPicture.get(); }
+    const SkinPicture* Pressed() const { return pressedPicture.get(); }
+    const SkinPicture* Disabled() const { return disabledPicture ? disabledPicture.get() : Normal(); }
 
 private:
     SkinPicturePtr normalPicture, hoverPicture, pressedPicture, disabledPicture;

@@ -7,13 +7,13 @@
 
 #include <memory>
 
+#include "platform/win32/SystemErrorText.h"
+#include "platform/win32/WideText.h"
 #include "xml/FileSystem.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 paths are handed to the W functions as they are");
 
 namespace {
-
-const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 struct LocalMemoryFree {
     void operator()(void* memory) const { LocalFree(memory); }
@@ -84,11 +84,7 @@ void FileSystem::removeFile(const std::u16string& path) { DeleteFileW(wide(path)
 
 std::u16string FileSystem::systemErrorText() {
     // A message longer than the buffer fails as a whole and leaves the text empty.
-    wchar_t buffer[100];
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        GetLastError(), 0, buffer, 100, nullptr);
-    std::u16string text(reinterpret_cast<const char16_t*>(buffer), length);
-    return text.substr(0, text.find_first_of(u"\r\n"));
+    return SystemMessage(GetLastError(), 100);
 }
 
 void FileSystem::setLastErrorInvalidData() { SetLastError(ERROR_INVALID_DATA); }

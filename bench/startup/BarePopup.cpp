@@ -3,7 +3,7 @@
 // It reports the end of its first paint through the same hook as QuelmPair (QUELM_STARTUP_TIMING).
 #include <windows.h>
 
-#include "app/StartupTiming.h"
+#include "bench/hooks/StartupTiming.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ LRESULT CALLBACK popupProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             const HDC dc = BeginPaint(window, &paint);
             FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
             EndPaint(window, &paint);
-            reinterpret_cast<Popup*>(GetWindowLongPtrW(window, GWLP_USERDATA))->timing->firstPaintDone();
+            reinterpret_cast<Popup*>(GetWindowLongPtrW(window, GWLP_USERDATA))->timing->FirstPaintDone();
             return 0;
         }
         case WM_DESTROY: PostQuitMessage(0); return 0;

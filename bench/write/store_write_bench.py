@@ -7,7 +7,7 @@ Two program folders in one prefix, on one display, with the sample model table: 
 starts (tests/store/pg-server.sh, in the build folder) and stops at the end whatever happens. The two write in
 alternating pairs, the pair's first program alternating too; only one QuelmPair runs at a time in a prefix, so each
 write is one start of the program: the main window, the write page, the press, Enter on the question, the success
-face, its close, the window's close. The program times the write itself (QUELM_WRITE_TIMING, pages/WriteTiming.h,
+face, its close, the window's close. The program times the write itself (QUELM_WRITE_TIMING, bench/hooks/WriteTiming.h,
 as write_bench.py reads it), and every run's driver log is checked against `quelmtool block` for the serial the
 record names, so a run with a retry is not counted.
 

@@ -4,7 +4,7 @@ of the waits the protocol asks of the pacer plus the one-second pause after the 
 
 QuelmPair.exe runs with the sample model table on a display of its own (Xvfb), with the simulated driver
 and one simulated 1BCF:05C2 receiver, and writes the single write page's first selection (the table's last
-model) N times in one process. The program times itself (QUELM_WRITE_TIMING, pages/WriteTiming.h): from
+model) N times in one process. The program times itself (QUELM_WRITE_TIMING, bench/hooks/WriteTiming.h): from
 the press reaching the page to the end of the success face's first paint, less the time the question was
 open (the operator's time, here the benchmark's keystroke). The waits come from `quelmtool block` for the
 same model, which records them as the pacer is asked for them, and the driver's log of every run is

@@ -157,6 +157,22 @@ using UniqueBitmap = UniqueOwner<GdiObjectTraits<HBITMAP>>;
 using UniqueFont = UniqueOwner<GdiObjectTraits<HFONT>>;
 using UniqueBrush = UniqueOwner<GdiObjectTraits<HBRUSH>>;
 
+// A GDI object selected into a device context for one scope: the object that was selected before is put
+// back when this goes, so an owner above can delete its own object. Declared after that owner.
+class ScopedSelect {
+public:
+    ScopedSelect(HDC dc, HGDIOBJ object) : dc(dc), previous(object ? SelectObject(dc, object) : nullptr) {}
+    ~ScopedSelect() {
+        if (previous && previous != HGDI_ERROR) SelectObject(dc, previous);
+    }
+    ScopedSelect(const ScopedSelect&) = delete;
+    ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+private:
+    HDC dc;
+    HGDIOBJ previous;
+};
+
 // Memory from GlobalAlloc. Memory handed to a stream that frees it itself (CreateStreamOnHGlobal
 // with fDeleteOnRelease) is given up with release().
 struct GlobalMemoryTraits {

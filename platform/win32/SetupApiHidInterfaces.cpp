@@ -1,13 +1,13 @@
 #include "platform/win32/SetupApiHidInterfaces.h"
 
 #include "platform/win32/Handles.h"
-#include "platform/win32/WideText.h"
 
 // mingw's hidsdi.h declares its functions without C linkage.
 extern "C" {
 #include <hidsdi.h>
 }
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -34,23 +34,31 @@ bool SetupApiHidInterfaces::findPath(const std::function<bool(const std::u16stri
     SP_DEVICE_INTERFACE_DATA interfaceData;
     interfaceData.cbSize = sizeof interfaceData;
     for (DWORD index = 0; SetupDiEnumDeviceInterfaces(list, nullptr, &hidClass, index, &interfaceData); ++index) {
+        // The size query answers "insufficient buffer" with the size; any other answer (success included)
+        // leaves the size unknown, and the interface is passed over.
         DWORD required = 0;
-        SetupDiGetDeviceInterfaceDetailW(list, &interfaceData, nullptr, 0, &required, nullptr);
+        if (SetupDiGetDeviceInterfaceDetailW(list, &interfaceData, nullptr, 0, &required, nullptr) ||
+            GetLastError() != ERROR_INSUFFICIENT_BUFFER || required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) {
+            OutputDebugStringW(L"Error: SetupDiGetInterfaceDeviceDetail failed\n");
+            continue;
+        }
         std::unique_ptr<SP_DEVICE_INTERFACE_DETAIL_DATA_W, FreeDetail> detail(
             static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(malloc(required)));
         if (!detail) {
             OutputDebugStringW(L"Error: OpenDeviceInterface: malloc failed\n");
             continue;
         }
-        // A size too small for the fixed part means the size query itself failed.
-        const bool roomForDetail = required >= sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-        if (roomForDetail) detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-        if (!roomForDetail ||
-            !SetupDiGetDeviceInterfaceDetailW(list, &interfaceData, detail.get(), required, nullptr, nullptr)) {
+        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+        if (!SetupDiGetDeviceInterfaceDetailW(list, &interfaceData, detail.get(), required, nullptr, nullptr)) {
             OutputDebugStringW(L"Error: SetupDiGetInterfaceDeviceDetail failed\n");
             continue;
         }
-        if (visit(fromWide(detail->DevicePath))) return true;
+        // The path ends at its zero, or at the buffer's end should the zero be missing.
+        const size_t room = (required - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath)) / sizeof(wchar_t);
+        const auto* path = reinterpret_cast<const char16_t*>(detail->DevicePath);
+        size_t length = 0;
+        while (length < room && path[length] != u'\0') ++length;
+        if (visit(std::u16string(path, length))) return true;
     }
     return false;
 }

@@ -47,12 +47,12 @@ public:
 
     // False when the window could not be made or did not become the active one.
     bool open() {
-        if (!create(nullptr)) return false;
-        SetWindowPos(handle(), HWND_TOP, left, top, width, height, SWP_SHOWWINDOW);
-        SetForegroundWindow(handle());
-        SetActiveWindow(handle());
+        if (!Create(nullptr)) return false;
+        SetWindowPos(Handle(), HWND_TOP, left, top, width, height, SWP_SHOWWINDOW);
+        SetForegroundWindow(Handle());
+        SetActiveWindow(Handle());
         PumpMessages();
-        return GetActiveWindow() == handle();
+        return GetActiveWindow() == Handle();
     }
 
     // A point of the host's client area on the screen.
@@ -68,11 +68,11 @@ public:
     static constexpr int left = 40, top = 30;
 
 protected:
-    bool onCommand(WPARAM wParam, LPARAM lParam) override {
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override {
         notes.push_back({WM_COMMAND, wParam, lParam});
-        return Dialog::onCommand(wParam, lParam);
+        return Dialog::OnCommand(wParam, lParam);
     }
-    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_MOUSEMOVE || message >= WM_USER) notes.push_back({message, wParam, lParam});
         if (message == WM_DRAWITEM) ++drawItems;
         if (message == WM_HOST_STEP && step) {
@@ -81,7 +81,7 @@ protected:
             current();
             return 0;
         }
-        return Dialog::windowProc(message, wParam, lParam);
+        return Dialog::WindowProc(message, wParam, lParam);
     }
 
 private:
@@ -103,7 +103,7 @@ inline void PrintClient(HWND control, const PixelCanvas& canvas) {
 
 inline uint32_t PixelOf(const SkinPicture& picture, int x, int y) {
     Gdiplus::Color colour;
-    picture.bitmap()->GetPixel(x, y, &colour);
+    picture.GetBitmap()->GetPixel(x, y, &colour);
     return colour.GetValue() & 0xFFFFFF;
 }
 
@@ -111,8 +111,8 @@ inline uint32_t PixelOf(const SkinPicture& picture, int x, int y) {
 inline int DifferingFrom(const PixelCanvas& canvas, int x, int y, const SkinPicture* picture) {
     if (!picture) return canvas.width * canvas.height;
     int differing = 0;
-    for (int row = 0; row < picture->height(); ++row)
-        for (int column = 0; column < picture->width(); ++column)
+    for (int row = 0; row < picture->Height(); ++row)
+        for (int column = 0; column < picture->Width(); ++column)
             if (canvas.pixel(x + column, y + row) != PixelOf(*picture, column, row)) ++differing;
     return differing;
 }

@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(host.open());
         page = StatePictureSet::Load(Module(), IDP_WRITE_PAGE_NORMAL, IDP_WRITE_PAGE_HOVER, IDP_WRITE_PAGE_PRESSED,
                                      IDP_WRITE_PAGE_DISABLED);
-        ASSERT_TRUE(page.normal() && page.hover() && page.pressed() && page.disabled());
+        ASSERT_TRUE(page.Normal() && page.Hover() && page.Pressed() && page.Disabled());
         crops = page.Crop(writeButton.left, writeButtonPictureY, writeButtonWidth, writeButtonHeight);
     }
     void TearDown() override {
@@ -90,25 +90,25 @@ protected:
 
     std::unique_ptr<CBitmapBtn> MakeButton(const RECT& rect = writeButton) {
         auto button = std::make_unique<CBitmapBtn>();
-        EXPECT_TRUE(button->Create(host.handle(), rect));
+        EXPECT_TRUE(button->Create(host.Handle(), rect));
         return button;
     }
     void GiveWritePageImages(CBitmapBtn& button) {
-        button.SetStateImages(page.normal(), page.hover(), page.pressed(), page.disabled(), writeButton.left,
+        button.SetStateImages(page.Normal(), page.Hover(), page.Pressed(), page.Disabled(), writeButton.left,
                               writeButtonPictureY, writeButtonWidth, writeButtonHeight);
     }
     const SkinPicture* Crop(ButtonImage image) const {
         switch (image) {
-            case ButtonImage::Hover: return crops.hover();
-            case ButtonImage::Pressed: return crops.pressed();
-            case ButtonImage::Disabled: return crops.disabled();
+            case ButtonImage::Hover: return crops.Hover();
+            case ButtonImage::Pressed: return crops.Pressed();
+            case ButtonImage::Disabled: return crops.Disabled();
             case ButtonImage::Normal: break;
         }
-        return crops.normal();
+        return crops.Normal();
     }
     // A move to a point of the button's client area, as the system sends it.
     static void MoveTo(const CBitmapBtn& button, int x, int y, WPARAM keys = 0) {
-        SendMessageW(button.handle(), WM_MOUSEMOVE, keys, MAKELPARAM(x, y));
+        SendMessageW(button.Handle(), WM_MOUSEMOVE, keys, MAKELPARAM(x, y));
     }
 
     HostDialog host{600, 400};
@@ -117,17 +117,17 @@ protected:
 
 TEST_F(BitmapButtons, CreatesAnOwnerDrawnChildWithIdentifierZeroOutsideTabNavigation) {
     auto button = MakeButton();
-    const HWND window = button->handle();
+    const HWND window = button->Handle();
     ASSERT_TRUE(window);
     EXPECT_EQ(GetDlgCtrlID(window), 0);
-    EXPECT_EQ(GetParent(window), host.handle());
+    EXPECT_EQ(GetParent(window), host.Handle());
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     EXPECT_EQ(style & BS_TYPEMASK, BS_OWNERDRAW);
     EXPECT_EQ(style & WS_TABSTOP, 0);
     EXPECT_TRUE(style & WS_VISIBLE);
     RECT placed{};
     GetWindowRect(window, &placed);
-    MapWindowPoints(nullptr, host.handle(), reinterpret_cast<POINT*>(&placed), 2);
+    MapWindowPoints(nullptr, host.Handle(), reinterpret_cast<POINT*>(&placed), 2);
     EXPECT_TRUE(EqualRect(&placed, &writeButton));
 
     // A border or tab stop given later goes with the images.
@@ -143,7 +143,7 @@ TEST_F(BitmapButtons, PaintsTheImageOfTheFirstRuleThatApplies) {
     for (size_t i = 0; i < all.size(); ++i)
         for (size_t j = i + 1; j < all.size(); ++j) {
             PixelCanvas drawn(writeButtonWidth, writeButtonHeight, 0);
-            Gdiplus::Graphics(drawn.dc()).DrawImage(Crop(all[i])->bitmap(), 0, 0);
+            Gdiplus::Graphics(drawn.dc()).DrawImage(Crop(all[i])->GetBitmap(), 0, 0);
             ASSERT_GT(DifferingFrom(drawn, 0, 0, Crop(all[j])), 0) << i << " and " << j << " look alike";
         }
 
@@ -166,18 +166,18 @@ TEST_F(BitmapButtons, PaintsTheImageOfTheFirstRuleThatApplies) {
         SCOPED_TRACE(c.state);
         auto button = MakeButton();
         GiveWritePageImages(*button);
-        if (c.disable) EnableWindow(button->handle(), FALSE);
+        if (c.disable) EnableWindow(button->Handle(), FALSE);
         if (c.hover) MoveTo(*button, 10, 10);
-        if (c.holdDown) SendMessageW(button->handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        if (c.holdDown) SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
         if (c.check) button->SetChecked(true);
         EXPECT_EQ(button->IsHovering(), c.hover);
         EXPECT_EQ(button->IsChecked(), c.check);
 
         PixelCanvas canvas(writeButtonWidth, writeButtonHeight, 0xFF00FF);
         ASSERT_TRUE(canvas);
-        PrintClient(button->handle(), canvas);
+        PrintClient(button->Handle(), canvas);
         EXPECT_EQ(DifferingFrom(canvas, 0, 0, Crop(c.image)), 0);
-        if (c.holdDown) SendMessageW(button->handle(), WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
+        if (c.holdDown) SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
         ReleaseCapture();
     }
 }
@@ -207,14 +207,14 @@ TEST_F(BitmapButtons, CaptionColourAndTextFollowTheState) {
         auto button = MakeButton();
         if (c.withCaption) button->SetCaption(caption, 0, 0, CaptionOrientation::Horizontal);
         button->SetAltCaption(alternative);
-        if (c.disable) EnableWindow(button->handle(), FALSE);
+        if (c.disable) EnableWindow(button->Handle(), FALSE);
         if (c.hover) MoveTo(*button, 10, 10);
-        if (c.holdDown) SendMessageW(button->handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        if (c.holdDown) SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
         if (c.check) button->SetChecked(true);
 
         PixelCanvas canvas(writeButtonWidth, writeButtonHeight, fill);
         ASSERT_TRUE(canvas);
-        PrintClient(button->handle(), canvas);
+        PrintClient(button->Handle(), canvas);
         const RECT ink = InkBox(canvas, fill);
         if (c.colour == 0) {
             EXPECT_TRUE(IsRectEmpty(&ink));
@@ -224,28 +224,28 @@ TEST_F(BitmapButtons, CaptionColourAndTextFollowTheState) {
             // Ten wide letters against two narrow ones.
             EXPECT_EQ(ink.right - ink.left > 40, c.alternativeText) << ink.left << " to " << ink.right;
         }
-        if (c.holdDown) SendMessageW(button->handle(), WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
+        if (c.holdDown) SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
         ReleaseCapture();
     }
 }
 
 TEST_F(BitmapButtons, AMissingPictureDrawsNothingInItsState) {
     auto button = MakeButton();
-    button->SetStateImages(page.normal(), nullptr, page.pressed(), page.disabled(), writeButton.left,
+    button->SetStateImages(page.Normal(), nullptr, page.Pressed(), page.Disabled(), writeButton.left,
                            writeButtonPictureY, writeButtonWidth, writeButtonHeight);
     MoveTo(*button, 10, 10);
     ASSERT_TRUE(button->IsHovering());
     const uint32_t fill = 0x123456;
     PixelCanvas canvas(writeButtonWidth, writeButtonHeight, fill);
-    PrintClient(button->handle(), canvas);
+    PrintClient(button->Handle(), canvas);
     const RECT drawn = canvas.differing(fill);
     EXPECT_TRUE(IsRectEmpty(&drawn));
 
     // A crop that reaches past the pictures leaves every state without an image.
     const long images = UniqueImage::live();
-    button->SetStateImages(page.normal(), page.hover(), page.pressed(), page.disabled(), 400, 0, 87, 30);
+    button->SetStateImages(page.Normal(), page.Hover(), page.Pressed(), page.Disabled(), 400, 0, 87, 30);
     EXPECT_EQ(UniqueImage::live(), images - 3);
-    PrintClient(button->handle(), canvas);
+    PrintClient(button->Handle(), canvas);
     const RECT stillNothing = canvas.differing(fill);
     EXPECT_TRUE(IsRectEmpty(&stillNothing));
 }
@@ -253,22 +253,22 @@ TEST_F(BitmapButtons, AMissingPictureDrawsNothingInItsState) {
 TEST_F(BitmapButtons, SetStateImagesTwiceKeepsOnlyTheSecondCrops) {
     const StatePictureSet window =
         StatePictureSet::Load(Module(), IDP_WINDOW_NORMAL, IDP_WINDOW_HOVER, IDP_WINDOW_PRESSED);
-    ASSERT_TRUE(window.normal());
+    ASSERT_TRUE(window.Normal());
     const long images = UniqueImage::live();
     {
         auto button = MakeButton({433, 0, 485, 28});
-        button->SetStateImages(page.normal(), page.hover(), page.pressed(), page.disabled(), 0, 34, 52, 28);
+        button->SetStateImages(page.Normal(), page.Hover(), page.Pressed(), page.Disabled(), 0, 34, 52, 28);
         EXPECT_EQ(UniqueImage::live(), images + 4);
-        button->SetStateImages(window.normal(), window.hover(), window.pressed(), window.disabled(), 433, 0, 52, 28);
+        button->SetStateImages(window.Normal(), window.Hover(), window.Pressed(), window.Disabled(), 433, 0, 52, 28);
         EXPECT_EQ(UniqueImage::live(), images + 4);
 
         const StatePictureSet closeButton = window.Crop(433, 0, 52, 28);
         PixelCanvas canvas(52, 28, 0xFF00FF);
-        PrintClient(button->handle(), canvas);
-        EXPECT_EQ(DifferingFrom(canvas, 0, 0, closeButton.normal()), 0);
+        PrintClient(button->Handle(), canvas);
+        EXPECT_EQ(DifferingFrom(canvas, 0, 0, closeButton.Normal()), 0);
         button->SetChecked(true);
-        PrintClient(button->handle(), canvas);
-        EXPECT_EQ(DifferingFrom(canvas, 0, 0, closeButton.pressed()), 0);
+        PrintClient(button->Handle(), canvas);
+        EXPECT_EQ(DifferingFrom(canvas, 0, 0, closeButton.Pressed()), 0);
     }
     EXPECT_EQ(UniqueImage::live(), images);
 }
@@ -290,7 +290,7 @@ TEST_F(BitmapButtons, CaptionCellIsCentredInEachOrientation) {
         auto button = MakeButton({0, 0, side, side});
         button->SetCaption(caption, c.dx, c.dy, orientation);
         PixelCanvas canvas(side, side, fill);
-        PrintClient(button->handle(), canvas);
+        PrintClient(button->Handle(), canvas);
         const RECT ink = InkBox(canvas, fill);
         ASSERT_FALSE(IsRectEmpty(&ink));
 
@@ -318,7 +318,7 @@ TEST_F(BitmapButtons, CaptionInItsRectangleIgnoresTheOffset) {
     button->SetTextRect({0, 2, 133, 30});
     button->SetCaption(u"\u5F00\u59CB\u5199\u7801", 20, 9, CaptionOrientation::Horizontal);
     PixelCanvas canvas(writeButtonWidth, writeButtonHeight, fill);
-    PrintClient(button->handle(), canvas);
+    PrintClient(button->Handle(), canvas);
     const RECT ink = InkBox(canvas, fill);
     ASSERT_FALSE(IsRectEmpty(&ink));
     // Centred in (0, 2)-(133, 30), give or take the glyphs' own margins.
@@ -334,7 +334,7 @@ TEST_F(BitmapButtons, ChineseCaptionsDrawTheirOwnGlyphs) {
         auto button = MakeButton({0, 0, 60, 20});
         button->SetCaption(text, 0, 0, CaptionOrientation::Horizontal);
         PixelCanvas canvas(60, 20, fill);
-        PrintClient(button->handle(), canvas);
+        PrintClient(button->Handle(), canvas);
         const RECT ink = InkBox(canvas, fill);
         EXPECT_FALSE(IsRectEmpty(&ink));
         drawings.push_back(Pixels(canvas));
@@ -357,7 +357,7 @@ TEST_F(BitmapButtons, HoverFollowsTheCaptureAndMovesGoOnToTheParent) {
     // Onto the first button: it hovers and holds the capture; the parent gets the move in screen pixels.
     MoveTo(*first, 5, 6);
     EXPECT_TRUE(first->IsHovering());
-    EXPECT_EQ(GetCapture(), first->handle());
+    EXPECT_EQ(GetCapture(), first->Handle());
     std::vector<POINT> moves = forwardedMoves();
     ASSERT_EQ(moves.size(), 1u);
     const POINT expected = host.screenPoint(15, 16);
@@ -370,7 +370,7 @@ TEST_F(BitmapButtons, HoverFollowsTheCaptureAndMovesGoOnToTheParent) {
     EXPECT_EQ(GetCapture(), nullptr);
     MoveTo(*second, 5, 6);
     EXPECT_TRUE(second->IsHovering());
-    EXPECT_EQ(GetCapture(), second->handle());
+    EXPECT_EQ(GetCapture(), second->Handle());
     EXPECT_EQ(forwardedMoves().size(), 2u);
 
     // Off onto the dialog.
@@ -388,47 +388,51 @@ TEST_F(BitmapButtons, HoverFollowsTheCaptureAndMovesGoOnToTheParent) {
     // A click: the parent hears of it by the button's handle, identifier 0; the button still shows its
     // hover once the platform's capture has ended.
     MoveTo(*first, 5, 6);
-    SendMessageW(first->handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
-    SendMessageW(first->handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 6));
+    SendMessageW(first->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+    SendMessageW(first->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 6));
     PumpMessages();
     std::vector<HostDialog::Note> clicks;
     for (const HostDialog::Note& note : host.notes)
         if (note.message == WM_COMMAND) clicks.push_back(note);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].wParam, MAKEWPARAM(0, BN_CLICKED));
-    EXPECT_EQ(reinterpret_cast<HWND>(clicks[0].lParam), first->handle());
+    EXPECT_EQ(reinterpret_cast<HWND>(clicks[0].lParam), first->Handle());
     EXPECT_TRUE(first->IsHovering());
-    EXPECT_NE(GetCapture(), first->handle());
+    EXPECT_NE(GetCapture(), first->Handle());
     PixelCanvas canvas(50, 30, 0);
-    first->SetStateImages(page.normal(), page.hover(), page.pressed(), page.disabled(), writeButton.left,
+    first->SetStateImages(page.Normal(), page.Hover(), page.Pressed(), page.Disabled(), writeButton.left,
                           writeButtonPictureY, 50, 30);
-    PrintClient(first->handle(), canvas);
-    const SkinPicturePtr hover = CropImage(page.hover(), writeButton.left, writeButtonPictureY, 50, 30);
+    PrintClient(first->Handle(), canvas);
+    const SkinPicturePtr hover = CropImage(page.Hover(), writeButton.left, writeButtonPictureY, 50, 30);
     EXPECT_EQ(DifferingFrom(canvas, 0, 0, hover.get()), 0);
 
     // Losing the focus (the click gave it to the button) ends hovering.
-    ASSERT_EQ(GetFocus(), first->handle());
-    SetFocus(host.handle());
+    ASSERT_EQ(GetFocus(), first->Handle());
+    SetFocus(host.Handle());
     EXPECT_FALSE(first->IsHovering());
 }
 
 // An owner-drawn button tells the second click of a double-click as BN_DOUBLECLICKED, not BN_CLICKED: the
-// two clicks are two presses for every owner that asks IsPress.
+// two clicks are two presses for the button's owner, and the parent sees none of them.
 TEST_F(BitmapButtons, ADoubleClickIsTwoPresses) {
     auto button = MakeButton();
+    int presses = 0;
+    button->SetOnClick([&] { ++presses; });
     for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
         const WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
-        SendMessageW(button->handle(), message, keys, MAKELPARAM(5, 6));
+        SendMessageW(button->Handle(), message, keys, MAKELPARAM(5, 6));
     }
     PumpMessages();
+    EXPECT_EQ(presses, 2);
+    // What a button with BS_NOTIFY would add is no press, and goes on to the parent.
+    for (const WORD code : {BN_SETFOCUS, BN_KILLFOCUS})
+        SendMessageW(host.Handle(), WM_COMMAND, MAKEWPARAM(0, code), reinterpret_cast<LPARAM>(button->Handle()));
+    EXPECT_EQ(presses, 2);
     std::vector<WORD> codes;
     for (const HostDialog::Note& note : host.notes)
-        if (note.message == WM_COMMAND && reinterpret_cast<HWND>(note.lParam) == button->handle())
+        if (note.message == WM_COMMAND && reinterpret_cast<HWND>(note.lParam) == button->Handle())
             codes.push_back(HIWORD(note.wParam));
-    EXPECT_EQ(codes, (std::vector<WORD>{BN_CLICKED, BN_DOUBLECLICKED}));
-    for (const WORD code : codes) EXPECT_TRUE(CBitmapBtn::IsPress(code)) << code;
-    // What a button with BS_NOTIFY would add is no press.
-    for (const WORD code : {BN_SETFOCUS, BN_KILLFOCUS}) EXPECT_FALSE(CBitmapBtn::IsPress(code)) << code;
+    EXPECT_EQ(codes, (std::vector<WORD>{BN_SETFOCUS, BN_KILLFOCUS}));
 }
 
 TEST_F(BitmapButtons, CheckedOnlyRepaintsOnAChange) {
@@ -439,10 +443,10 @@ TEST_F(BitmapButtons, CheckedOnlyRepaintsOnAChange) {
         bool repaints;
     } steps[] = {{false, false}, {true, true}, {true, false}, {false, true}};
     for (const auto& step : steps) {
-        ValidateRect(button->handle(), nullptr);
+        ValidateRect(button->Handle(), nullptr);
         button->SetChecked(step.check);
         EXPECT_EQ(button->IsChecked(), step.check);
-        EXPECT_EQ(GetUpdateRect(button->handle(), nullptr, FALSE) != FALSE, step.repaints) << step.check;
+        EXPECT_EQ(GetUpdateRect(button->Handle(), nullptr, FALSE) != FALSE, step.repaints) << step.check;
     }
 }
 
@@ -456,9 +460,9 @@ TEST_F(BitmapButtons, AThousandHoverRepaintsLeaveNothingBehind) {
     const auto hoverRound = [&] {
         for (CBitmapBtn* button : {first.get(), second.get()}) {
             MoveTo(*button, 5, 5);
-            UpdateWindow(button->handle());
+            UpdateWindow(button->Handle());
             MoveTo(*button, 5, 100);
-            UpdateWindow(button->handle());
+            UpdateWindow(button->Handle());
         }
         PumpMessages();
         // The host's own notes of the forwarded moves would grow with every round.

@@ -9,33 +9,33 @@ using Step = CloseSequence::Step;
 
 TEST(CloseSequence, ARequestWithNoOperationRunsOnceAndLaterOnesAreIgnored) {
     CloseSequence close;
-    EXPECT_EQ(close.request(), Step::Run);
-    EXPECT_TRUE(close.closing());
-    EXPECT_EQ(close.request(), Step::Ignore);
-    close.operationStarted();
-    EXPECT_FALSE(close.operationEnded()) << "nothing waited";
+    EXPECT_EQ(close.Request(), Step::Run);
+    EXPECT_TRUE(close.Closing());
+    EXPECT_EQ(close.Request(), Step::Ignore);
+    close.OperationStarted();
+    EXPECT_FALSE(close.OperationEnded()) << "nothing waited";
 }
 
 TEST(CloseSequence, ARequestDuringAnOperationWaitsForItsEnd) {
     CloseSequence close;
-    close.operationStarted();
-    EXPECT_EQ(close.request(), Step::Wait);
-    EXPECT_EQ(close.request(), Step::Wait) << "a second request while waiting";
-    EXPECT_FALSE(close.closing());
-    EXPECT_TRUE(close.operationEnded()) << "the waiting close is asked for again, once";
-    EXPECT_EQ(close.request(), Step::Run);
-    close.operationStarted();
-    EXPECT_FALSE(close.operationEnded());
+    close.OperationStarted();
+    EXPECT_EQ(close.Request(), Step::Wait);
+    EXPECT_EQ(close.Request(), Step::Wait) << "a second request while waiting";
+    EXPECT_FALSE(close.Closing());
+    EXPECT_TRUE(close.OperationEnded()) << "the waiting close is asked for again, once";
+    EXPECT_EQ(close.Request(), Step::Run);
+    close.OperationStarted();
+    EXPECT_FALSE(close.OperationEnded());
 }
 
 TEST(CloseSequence, NestedOperationsHoldTheCloseUntilTheOutermostEnds) {
     CloseSequence close;
-    close.operationStarted();
-    close.operationStarted();
-    EXPECT_EQ(close.request(), Step::Wait);
-    EXPECT_FALSE(close.operationEnded());
-    EXPECT_TRUE(close.operationEnded());
-    EXPECT_FALSE(close.operationEnded()) << "an unmatched end asks for nothing";
+    close.OperationStarted();
+    close.OperationStarted();
+    EXPECT_EQ(close.Request(), Step::Wait);
+    EXPECT_FALSE(close.OperationEnded());
+    EXPECT_TRUE(close.OperationEnded());
+    EXPECT_FALSE(close.OperationEnded()) << "an unmatched end asks for nothing";
 }
 
 }  // namespace

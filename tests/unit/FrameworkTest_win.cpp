@@ -34,33 +34,33 @@ public:
     int destroyCalls = 0;
 
 protected:
-    bool onInitDialog() override {
+    bool OnInitDialog() override {
         if (init) init(*this);
         return true;
     }
-    bool preTranslateMessage(MSG& message) override {
+    bool PreTranslateMessage(MSG& message) override {
         if (message.message == WM_CHAR) {
             if (log) log->push_back(name + " saw " + (names ? (*names)[message.hwnd] : std::string("?")));
             if (swallowChars) return true;
         }
-        return Dialog::preTranslateMessage(message);
+        return Dialog::PreTranslateMessage(message);
     }
-    bool onCommand(WPARAM wParam, LPARAM lParam) override {
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override {
         commands.emplace_back(wParam, reinterpret_cast<HWND>(lParam));
-        return Dialog::onCommand(wParam, lParam);
+        return Dialog::OnCommand(wParam, lParam);
     }
-    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_TEST_STEP && step) {
             step(*this);
             return 0;
         }
-        return Dialog::windowProc(message, wParam, lParam);
+        return Dialog::WindowProc(message, wParam, lParam);
     }
 
 public:
-    void destroyWindow() override {
+    void DestroyWindow() override {
         ++destroyCalls;
-        Dialog::destroyWindow();
+        Dialog::DestroyWindow();
     }
 };
 
@@ -116,37 +116,37 @@ TEST_P(PreTranslateTest, ACharacterIsOfferedFromItsTargetUpToTheTopLevelDialog) 
         dialog->swallowChars = dialog->name == route.swallowedBy;
     }
     main.init = [&](TestDialog& self) {
-        ASSERT_TRUE(page.create(self.handle()));
-        SetWindowPos(page.handle(), nullptr, 0, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        windows = {{"main", self.handle()},
-                   {"main.edit", GetDlgItem(self.handle(), 10)},
-                   {"main.button", FindWindowExW(self.handle(), nullptr, L"Button", nullptr)},
-                   {"page", page.handle()},
-                   {"page.edit", GetDlgItem(page.handle(), 20)},
-                   {"page.button", FindWindowExW(page.handle(), nullptr, L"Button", nullptr)}};
+        ASSERT_TRUE(page.Create(self.Handle()));
+        SetWindowPos(page.Handle(), nullptr, 0, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        windows = {{"main", self.Handle()},
+                   {"main.edit", GetDlgItem(self.Handle(), 10)},
+                   {"main.button", FindWindowExW(self.Handle(), nullptr, L"Button", nullptr)},
+                   {"page", page.Handle()},
+                   {"page.edit", GetDlgItem(page.Handle(), 20)},
+                   {"page.button", FindWindowExW(page.Handle(), nullptr, L"Button", nullptr)}};
         for (const auto& [name, window] : windows) names[window] = name;
         PostMessageW(windows[route.target], WM_CHAR, L'x', 0);
-        PostMessageW(self.handle(), WM_TEST_STEP, 0, 0);
+        PostMessageW(self.Handle(), WM_TEST_STEP, 0, 0);
     };
     main.step = [&](TestDialog& self) {
         editText = textOf(windows[route.target]);
         if (loop == Loop::Modal) {
-            self.endDialog(IDOK);
+            self.EndDialog(IDOK);
         } else {
             PostQuitMessage(5);
         }
     };
 
     if (loop == Loop::Modal) {
-        EXPECT_EQ(main.runModal(), IDOK);
+        EXPECT_EQ(main.DoModal(), IDOK);
     } else {
         struct MainLoopApplication : Application {
             TestDialog* dialog;
-            bool start() override { return dialog->create(nullptr); }
+            bool InitInstance() override { return dialog->Create(nullptr); }
         } application;
         application.dialog = &main;
-        EXPECT_EQ(application.run(), 5);
-        main.destroyWindow();
+        EXPECT_EQ(application.Run(), 5);
+        main.DestroyWindow();
     }
     drainQueue();
 
@@ -182,12 +182,12 @@ public:
     std::vector<UINT> notifications;
 
 protected:
-    bool onDrawItem(DRAWITEMSTRUCT& item) override {
+    bool OnDrawItem(DRAWITEMSTRUCT& item) override {
         drawnItems.push_back(item.hwndItem);
         FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return true;
     }
-    bool onNotify(UINT code) override {
+    bool OnNotify(UINT code) override {
         notifications.push_back(code);
         return false;  // a click goes on to the parent
     }
@@ -204,18 +204,18 @@ public:
     UniqueBrush background{CreateSolidBrush(RGB(0x2D, 0x52, 0x3E))};
 
 protected:
-    bool onMeasureItem(MEASUREITEMSTRUCT& item) override {
+    bool OnMeasureItem(MEASUREITEMSTRUCT& item) override {
         ++measured;
         item.itemHeight = 20;
         return true;
     }
-    bool onDrawItem(DRAWITEMSTRUCT&) override { return true; }
-    HBRUSH onColor(UINT message, HDC) override {
+    bool OnDrawItem(DRAWITEMSTRUCT&) override { return true; }
+    HBRUSH OnColor(UINT message, HDC) override {
         colourMessages.push_back(message);
         return background.get();
     }
     // Selection changes and double clicks; focus notifications go on to the parent.
-    bool onNotify(UINT code) override {
+    bool OnNotify(UINT code) override {
         if (code != LBN_SELCHANGE && code != LBN_DBLCLK) return false;
         notifications.push_back(code);
         return consume;
@@ -224,9 +224,9 @@ protected:
 
 class ReflectionTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dialog.create(nullptr)); }
+    void SetUp() override { ASSERT_TRUE(dialog.Create(nullptr)); }
     void TearDown() override {
-        dialog.destroyWindow();
+        dialog.DestroyWindow();
         drainQueue();
     }
 
@@ -238,46 +238,46 @@ protected:
 TEST_F(ReflectionTest, OwnerDrawAndClicksReachTheButtonOfTheirWindowThoughEveryButtonHasIdentifierZero) {
     TestButton left, right;
     const DWORD style = WS_CHILD | WS_VISIBLE | BS_OWNERDRAW;
-    ASSERT_TRUE(left.create(L"BUTTON", L"", style, RECT{10, 10, 60, 30}, dialog.handle(), 0));
-    ASSERT_TRUE(right.create(L"BUTTON", L"", style, RECT{70, 10, 120, 30}, dialog.handle(), 0));
+    ASSERT_TRUE(left.CreateControl(L"BUTTON", L"", style, RECT{10, 10, 60, 30}, dialog.Handle(), 0));
+    ASSERT_TRUE(right.CreateControl(L"BUTTON", L"", style, RECT{70, 10, 120, 30}, dialog.Handle(), 0));
 
-    RedrawWindow(right.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RedrawWindow(right.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     ASSERT_FALSE(right.drawnItems.empty());
-    for (HWND drawn : right.drawnItems) EXPECT_EQ(drawn, right.handle());
+    for (HWND drawn : right.drawnItems) EXPECT_EQ(drawn, right.Handle());
     const size_t leftDraws = left.drawnItems.size();
 
-    SendMessageW(right.handle(), BM_CLICK, 0, 0);
+    SendMessageW(right.Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(right.notifications, std::vector<UINT>{BN_CLICKED});
     EXPECT_TRUE(left.notifications.empty());
     EXPECT_EQ(left.drawnItems.size(), leftDraws);  // pressing the right button redraws only that one
     // Not consumed by the button: the dialog's own handler runs after it, told which button it was.
     ASSERT_EQ(dialog.commands.size(), 1u);
     EXPECT_EQ(dialog.commands[0].first, MAKEWPARAM(0, BN_CLICKED));
-    EXPECT_EQ(dialog.commands[0].second, right.handle());
+    EXPECT_EQ(dialog.commands[0].second, right.Handle());
 }
 
 TEST_F(ReflectionTest, AListMeasuresItsOwnRowsAndAnswersItsBackgroundBrush) {
     TestList list;
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS;
-    ASSERT_TRUE(list.create(L"LISTBOX", L"", style, RECT{10, 40, 200, 150}, dialog.handle(), 1));
-    for (const wchar_t* row : {L"A1", L"B2", L"C3"}) SendMessageW(list.handle(), LB_ADDSTRING, 0, (LPARAM)row);
+    ASSERT_TRUE(list.CreateControl(L"LISTBOX", L"", style, RECT{10, 40, 200, 150}, dialog.Handle(), 1));
+    for (const wchar_t* row : {L"A1", L"B2", L"C3"}) SendMessageW(list.Handle(), LB_ADDSTRING, 0, (LPARAM)row);
 
     EXPECT_EQ(list.measured, 3);
-    EXPECT_EQ(SendMessageW(list.handle(), LB_GETITEMHEIGHT, 1, 0), 20);
-    RedrawWindow(list.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETITEMHEIGHT, 1, 0), 20);
+    RedrawWindow(list.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_NE(std::find(list.colourMessages.begin(), list.colourMessages.end(), WM_CTLCOLORLISTBOX),
               list.colourMessages.end());
 
     // The dialog answers a list's colour question with the list's brush, and another control's with
     // the default one.
-    HDC dc = GetDC(list.handle());
-    EXPECT_EQ(SendMessageW(dialog.handle(), WM_CTLCOLORLISTBOX, (WPARAM)dc, (LPARAM)list.handle()),
+    HDC dc = GetDC(list.Handle());
+    EXPECT_EQ(SendMessageW(dialog.Handle(), WM_CTLCOLORLISTBOX, (WPARAM)dc, (LPARAM)list.Handle()),
               (LRESULT)list.background.get());
-    HWND plain = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE, 210, 40, 80, 80, dialog.handle(), nullptr,
+    HWND plain = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE, 210, 40, 80, 80, dialog.Handle(), nullptr,
                                  nullptr, nullptr);
-    EXPECT_NE(SendMessageW(dialog.handle(), WM_CTLCOLORLISTBOX, (WPARAM)dc, (LPARAM)plain),
+    EXPECT_NE(SendMessageW(dialog.Handle(), WM_CTLCOLORLISTBOX, (WPARAM)dc, (LPARAM)plain),
               (LRESULT)list.background.get());
-    ReleaseDC(list.handle(), dc);
+    ReleaseDC(list.Handle(), dc);
 }
 
 struct SelectionCase {
@@ -291,28 +291,28 @@ TEST_P(ListSelectionTest, SelectionChangeAndDoubleClickReachTheListFirst) {
     TestList list;
     list.consume = GetParam().consume;
     const DWORD style = WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS;
-    ASSERT_TRUE(list.create(L"LISTBOX", L"", style, RECT{10, 40, 200, 150}, dialog.handle(), 1));
-    for (const wchar_t* row : {L"A1", L"B2", L"C3"}) SendMessageW(list.handle(), LB_ADDSTRING, 0, (LPARAM)row);
+    ASSERT_TRUE(list.CreateControl(L"LISTBOX", L"", style, RECT{10, 40, 200, 150}, dialog.Handle(), 1));
+    for (const wchar_t* row : {L"A1", L"B2", L"C3"}) SendMessageW(list.Handle(), LB_ADDSTRING, 0, (LPARAM)row);
 
     // A click on the second row (rows are 20 high), then a double click on the third.
-    SendMessageW(list.handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 25));
-    SendMessageW(list.handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 25));
-    EXPECT_EQ(SendMessageW(list.handle(), LB_GETCURSEL, 0, 0), 1);
-    SendMessageW(list.handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 45));
-    SendMessageW(list.handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 45));
-    SendMessageW(list.handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 45));
-    SendMessageW(list.handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 45));
+    SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 25));
+    SendMessageW(list.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 25));
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETCURSEL, 0, 0), 1);
+    SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 45));
+    SendMessageW(list.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 45));
+    SendMessageW(list.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 45));
+    SendMessageW(list.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 45));
 
     const std::vector<UINT> expected{LBN_SELCHANGE, LBN_SELCHANGE, LBN_DBLCLK};
     EXPECT_EQ(list.notifications, expected);
     std::vector<UINT> parentSaw;
     for (const auto& [wParam, control] : dialog.commands) {
-        EXPECT_EQ(control, list.handle());
+        EXPECT_EQ(control, list.Handle());
         if (HIWORD(wParam) == LBN_SELCHANGE || HIWORD(wParam) == LBN_DBLCLK) parentSaw.push_back(HIWORD(wParam));
     }
     EXPECT_EQ(parentSaw, GetParam().parentSees);
     // Identifier 1 is IDOK's: a list's notifications must not end the dialog as Enter does.
-    EXPECT_TRUE(IsWindowVisible(dialog.handle()));
+    EXPECT_TRUE(IsWindowVisible(dialog.Handle()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Consuming, ListSelectionTest,
@@ -322,13 +322,13 @@ INSTANTIATE_TEST_SUITE_P(Consuming, ListSelectionTest,
 TEST_F(ReflectionTest, AControlDestroyedWithItsParentLeavesItsObjectWithoutAWindow) {
     const long windowsBefore = UniqueWindow::live();
     TestButton button;
-    ASSERT_TRUE(
-        button.create(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{0, 0, 10, 10}, dialog.handle(), 0));
-    EXPECT_EQ(ChildControl::fromHandle(button.handle()), &button);
+    ASSERT_TRUE(button.CreateControl(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{0, 0, 10, 10},
+                                     dialog.Handle(), 0));
+    EXPECT_EQ(ChildControl::FromHandle(button.Handle()), &button);
     EXPECT_EQ(UniqueWindow::live(), windowsBefore + 1);
-    dialog.destroyWindow();
-    EXPECT_EQ(button.handle(), nullptr);
-    EXPECT_EQ(dialog.handle(), nullptr);
+    dialog.DestroyWindow();
+    EXPECT_EQ(button.Handle(), nullptr);
+    EXPECT_EQ(dialog.Handle(), nullptr);
     EXPECT_EQ(UniqueWindow::live(), windowsBefore - 1);  // the dialog's window went too
 }
 
@@ -351,33 +351,33 @@ TEST_P(ModalOwnerTest, TheOwnerIsDisabledWhileTheLoopRunsAndComesBackAsItWas) {
     Application application(u"Test");
     TestDialog owner(ownerTemplate.get());
     TestDialog child(childTemplate.get());
-    ASSERT_TRUE(owner.create(nullptr));
-    ASSERT_TRUE(child.create(owner.handle()));
-    if (scenario.ownerDisabledBefore) EnableWindow(owner.handle(), FALSE);
+    ASSERT_TRUE(owner.Create(nullptr));
+    ASSERT_TRUE(child.Create(owner.Handle()));
+    if (scenario.ownerDisabledBefore) EnableWindow(owner.Handle(), FALSE);
     HWND parent = nullptr;
     if (scenario.ownerAsParent) {
-        parent = scenario.parentIsAChild ? child.handle() : owner.handle();
+        parent = scenario.parentIsAChild ? child.Handle() : owner.Handle();
     } else {
-        application.setMainWindow(&owner);
+        application.SetMainWindow(&owner);
     }
 
     TestDialog modal(modalTemplate.get(), parent);
     bool ownerEnabledDuring = true;
     HWND ownerSeen = nullptr;
-    modal.init = [](TestDialog& self) { PostMessageW(self.handle(), WM_TEST_STEP, 0, 0); };
+    modal.init = [](TestDialog& self) { PostMessageW(self.Handle(), WM_TEST_STEP, 0, 0); };
     modal.step = [&](TestDialog& self) {
-        ownerEnabledDuring = IsWindowEnabled(owner.handle());
-        ownerSeen = GetWindow(self.handle(), GW_OWNER);
-        self.endDialog(42);
+        ownerEnabledDuring = IsWindowEnabled(owner.Handle());
+        ownerSeen = GetWindow(self.Handle(), GW_OWNER);
+        self.EndDialog(42);
     };
 
-    EXPECT_EQ(modal.runModal(), 42);
+    EXPECT_EQ(modal.DoModal(), 42);
     EXPECT_FALSE(ownerEnabledDuring);
-    EXPECT_EQ(ownerSeen, owner.handle());
-    EXPECT_EQ(IsWindowEnabled(owner.handle()) != FALSE, !scenario.ownerDisabledBefore);
+    EXPECT_EQ(ownerSeen, owner.Handle());
+    EXPECT_EQ(IsWindowEnabled(owner.Handle()) != FALSE, !scenario.ownerDisabledBefore);
     EXPECT_EQ(modal.destroyCalls, 1);
-    EXPECT_EQ(modal.handle(), nullptr);
-    owner.destroyWindow();
+    EXPECT_EQ(modal.Handle(), nullptr);
+    owner.DestroyWindow();
     drainQueue();
 }
 
@@ -397,11 +397,26 @@ TEST(ModalLoopTest, ALoopThatMeetsAQuitEndsAndPostsItAgain) {
     const auto dialogTemplate = popupTemplate();
     TestDialog dialog(dialogTemplate.get());
     dialog.init = [](TestDialog&) { PostQuitMessage(7); };
-    EXPECT_EQ(dialog.runModal(), -1);
-    EXPECT_EQ(dialog.handle(), nullptr);
+    EXPECT_EQ(dialog.DoModal(), -1);
+    EXPECT_EQ(dialog.Handle(), nullptr);
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 7u);
+    drainQueue();
+}
+
+// A window that cannot be made is told apart from a loop that met a quit: the caller can say why there is no
+// window instead of ending as if all went well.
+TEST(ModalLoopTest, AWindowThatCannotBeMadeLeavesItsCreationError) {
+    Dialog missing(0x7FFF);  // no such template among the resources
+    EXPECT_EQ(missing.DoModal(), -1);
+    EXPECT_TRUE(missing.CreationError().has_value());
+
+    const auto dialogTemplate = popupTemplate();
+    TestDialog made(dialogTemplate.get());
+    made.init = [](TestDialog& self) { self.EndDialog(IDOK); };
+    EXPECT_EQ(made.DoModal(), IDOK);
+    EXPECT_FALSE(made.CreationError().has_value());
     drainQueue();
 }
 
@@ -410,17 +425,17 @@ TEST(ModalLoopTest, ANestedLoopPassesTheQuitItMetOnToTheLoopOutside) {
     TestDialog outer(dialogTemplate.get());
     TestDialog inner(dialogTemplate.get());
     INT_PTR innerResult = 0;
-    outer.init = [](TestDialog& self) { PostMessageW(self.handle(), WM_TEST_STEP, 0, 0); };
+    outer.init = [](TestDialog& self) { PostMessageW(self.Handle(), WM_TEST_STEP, 0, 0); };
     outer.step = [&](TestDialog& self) {
-        innerResult = inner.runModal();
+        innerResult = inner.DoModal();
         // Without the quit the outer loop would wait for ever: end it here, and fail below.
-        if (!quitPending()) self.endDialog(99);
+        if (!quitPending()) self.EndDialog(99);
     };
     inner.init = [](TestDialog&) { PostQuitMessage(7); };
 
-    EXPECT_EQ(outer.runModal(), -1);
+    EXPECT_EQ(outer.DoModal(), -1);
     EXPECT_EQ(innerResult, -1);
-    EXPECT_EQ(outer.handle(), nullptr);
+    EXPECT_EQ(outer.Handle(), nullptr);
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 7u);
@@ -437,13 +452,13 @@ TEST(ModalLoopTest, EnterAndEscapeEndTheDialogWithOkAndCancelAndACloseWithCancel
     for (const auto& item : cases) {
         TestDialog dialog(dialogTemplate.get());
         dialog.init = [&](TestDialog& self) {
-            HWND target = item.message == WM_CLOSE ? self.handle() : GetDlgItem(self.handle(), 10);
+            HWND target = item.message == WM_CLOSE ? self.Handle() : GetDlgItem(self.Handle(), 10);
             PostMessageW(target, item.message, item.key, 0);
             // Comes after the key: ends a dialog that the key left open, which then fails below.
-            PostMessageW(self.handle(), WM_TEST_STEP, 0, 0);
+            PostMessageW(self.Handle(), WM_TEST_STEP, 0, 0);
         };
-        dialog.step = [](TestDialog& self) { self.endDialog(99); };
-        EXPECT_EQ(dialog.runModal(), item.result) << item.message << " " << item.key;
+        dialog.step = [](TestDialog& self) { self.EndDialog(99); };
+        EXPECT_EQ(dialog.DoModal(), item.result) << item.message << " " << item.key;
         drainQueue();
     }
 }
@@ -462,15 +477,15 @@ TEST_P(ModalPlacementTest, ADialogThatDidNotMoveDuringInitialisationIsCentredInT
     TestDialog dialog(dialogTemplate.get());
     RECT shown{};
     dialog.init = [&](TestDialog& self) {
-        if (scenario.move) SetWindowPos(self.handle(), nullptr, 13, 17, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        if (scenario.resize) SetWindowPos(self.handle(), nullptr, 0, 0, 301, 203, SWP_NOMOVE | SWP_NOZORDER);
-        PostMessageW(self.handle(), WM_TEST_STEP, 0, 0);
+        if (scenario.move) SetWindowPos(self.Handle(), nullptr, 13, 17, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        if (scenario.resize) SetWindowPos(self.Handle(), nullptr, 0, 0, 301, 203, SWP_NOMOVE | SWP_NOZORDER);
+        PostMessageW(self.Handle(), WM_TEST_STEP, 0, 0);
     };
     dialog.step = [&](TestDialog& self) {
-        GetWindowRect(self.handle(), &shown);
-        self.endDialog(IDOK);
+        GetWindowRect(self.Handle(), &shown);
+        self.EndDialog(IDOK);
     };
-    ASSERT_EQ(dialog.runModal(), IDOK);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
     drainQueue();
 
     if (scenario.resize) {
@@ -503,56 +518,56 @@ TEST(ApplicationTest, RunCallsTheHooksInOrderAndAnswersTheShutDownResult) {
     struct Recording : Application {
         bool loop = false;
         std::vector<std::string> calls;
-        bool start() override {
+        bool InitInstance() override {
             calls.push_back("start");
             if (loop) PostQuitMessage(9);
             return loop;
         }
-        int finish() override {
+        int ExitInstance() override {
             calls.push_back("finish");
-            return Application::finish() + 100;
+            return Application::ExitInstance() + 100;
         }
     };
     for (bool loop : {false, true}) {
         Recording application;
         application.loop = loop;
-        EXPECT_EQ(Application::current(), &application);
-        EXPECT_EQ(application.run(), loop ? 109 : 100);
+        EXPECT_EQ(Application::Current(), &application);
+        EXPECT_EQ(application.Run(), loop ? 109 : 100);
         EXPECT_EQ(application.calls, (std::vector<std::string>{"start", "finish"}));
     }
-    EXPECT_EQ(Application::current(), nullptr);
+    EXPECT_EQ(Application::Current(), nullptr);
 }
 
 TEST(ApplicationTest, TheProgramNameIsTheExecutablesWithoutAnotherGiven) {
-    EXPECT_EQ(Application().programName(), u"unit_tests");
-    EXPECT_EQ(Application(u"QuelmPair").programName(), u"QuelmPair");
+    EXPECT_EQ(Application().ProgramName(), u"unit_tests");
+    EXPECT_EQ(Application(u"QuelmPair").ProgramName(), u"QuelmPair");
 }
 
 TEST(ApplicationTest, TheMessageBoxIsCaptionedWithTheProgramNameAndOwnedByTheMainWindow) {
     const auto mainTemplate = DialogTemplateBuilder(WS_POPUP | WS_VISIBLE | WS_CAPTION, 200, 120);
     Application application(u"QuelmPair");
     TestDialog main(mainTemplate.get());
-    ASSERT_TRUE(main.create(nullptr));
-    application.setMainWindow(&main);
+    ASSERT_TRUE(main.Create(nullptr));
+    application.SetMainWindow(&main);
 
     // The box's own loop delivers this step, while the box is open.
     std::wstring caption, text;
     HWND owner = nullptr;
     bool mainEnabled = true;
     main.step = [&](TestDialog& self) {
-        HWND box = GetLastActivePopup(self.handle());
-        ASSERT_NE(box, self.handle());
+        HWND box = GetLastActivePopup(self.Handle());
+        ASSERT_NE(box, self.Handle());
         caption = textOf(box);
         owner = GetWindow(box, GW_OWNER);
-        mainEnabled = IsWindowEnabled(self.handle());
+        mainEnabled = IsWindowEnabled(self.Handle());
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     };
-    PostMessageW(main.handle(), WM_TEST_STEP, 0, 0);
-    EXPECT_EQ(application.messageBox(u"Load file failed!", MB_OK), IDOK);
+    PostMessageW(main.Handle(), WM_TEST_STEP, 0, 0);
+    EXPECT_EQ(application.ShowMessageBox(u"Load file failed!", MB_OK), IDOK);
     EXPECT_EQ(caption, L"QuelmPair");
-    EXPECT_EQ(owner, main.handle());
+    EXPECT_EQ(owner, main.Handle());
     EXPECT_FALSE(mainEnabled);
-    main.destroyWindow();
+    main.DestroyWindow();
     drainQueue();
 }
 

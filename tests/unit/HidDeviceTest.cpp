@@ -102,6 +102,26 @@ TEST(HidDevice, NamesTheSupportedReceiverItsPathNames) {
     for (const auto& c : cases) EXPECT_EQ(narrow(SupportedReceiverIdInPath(widen(c.path))), c.id) << c.path;
 }
 
+// The window closes when a supported receiver's USB device goes, not when a HID interface or another
+// device does.
+TEST(HidDevice, KnowsASupportedReceiverByItsUsbDevicePath) {
+    const struct {
+        const char* path;
+        bool receiver;
+    } cases[] = {
+        {"\\\\?\\USB#VID_1BCF&PID_0501#5&2c3d4e&0&1#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", true},
+        {"\\\\?\\usb#vid_04fc&pid_05da#x", true},
+        {"\\\\?\\USB#Vid_04FC&Pid_0538&MI_00#x", true},  // an interface of a composite receiver
+        {"\\\\?\\USB#VID_1BCF&PID_05C2#x", true},
+        {"\\\\?\\USB#VID_04FC&PID_05D8#x", true},
+        {"\\\\?\\HID#VID_1BCF&PID_0501&COL01#x", false},  // a HID interface, not the USB device
+        {"\\\\?\\USB#VID_04FC&PID_05D9#x", false},
+        {"\\\\?\\USB#VID_0781&PID_5567#4C530001230118102351&0#{a5dcbf10-6530-11d2-901f-00c04fb951ed}", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSupportedReceiverUsbPath(widen(c.path)), c.receiver) << c.path;
+}
+
 TEST(HidDevice, TellsTheFirstSupportedReceiverEnumerated) {
     PathList list;
     list.paths = wineDevicePaths();

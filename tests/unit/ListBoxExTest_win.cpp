@@ -61,14 +61,14 @@ protected:
 
     // As a write page makes its list.
     void Make(CListBoxEx& list, DWORD style, int rows) {
-        ASSERT_TRUE(list.Create(host.handle(), listRect, style, listId));
+        ASSERT_TRUE(list.Create(host.Handle(), listRect, style, listId));
         list.SetBackColors(selectedBack, back);
         list.SetTextColors(text, selectedText);
         list.SetItemHeight(rowHeight);
         for (int i = 0; i < rows; ++i) list.AddItem(u"Model " + std::u16string(1, char16_t(u'A' + i)));
     }
     static LRESULT Send(const CListBoxEx& list, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-        return SendMessageW(list.handle(), message, wParam, lParam);
+        return SendMessageW(list.Handle(), message, wParam, lParam);
     }
 
     HostDialog host{486, 262};
@@ -107,7 +107,7 @@ TEST_F(ModelList, FillingSelectsTheLastRowOnlyInASingleSelectionList) {
 
 TEST_F(ModelList, RowsKeepTheHeightTheyWereAddedWith) {
     CListBoxEx list;
-    ASSERT_TRUE(list.Create(host.handle(), listRect, singleSelection, listId));
+    ASSERT_TRUE(list.Create(host.Handle(), listRect, singleSelection, listId));
     list.AddItem(u"first");  // before any height is set: the list's own 20
     list.SetItemHeight(rowHeight);
     list.AddItem(u"second");
@@ -123,7 +123,7 @@ TEST_F(ModelList, PaintsRowsInTheirColoursWithTheTickOnTheSelectedTaggedRow) {
     // Row 3 is selected and tagged; row 1 is made plain.
     Send(list, LB_SETITEMDATA, 1, 1);
     RECT client{};
-    GetClientRect(list.handle(), &client);
+    GetClientRect(list.Handle(), &client);
     const int width = client.right, height = client.bottom;
     // No scroll bar for four rows: a row spans the client width.
     RECT row3{};
@@ -136,7 +136,7 @@ TEST_F(ModelList, PaintsRowsInTheirColoursWithTheTickOnTheSelectedTaggedRow) {
     const SkinPicturePtr tick = LoadPngResource(GetModuleHandleW(nullptr), IDP_LIST_TICK);
     ASSERT_TRUE(tick);
     PixelCanvas expectedTick(16, 16, Rgb(selectedBack));
-    Gdiplus::Graphics(expectedTick.dc()).DrawImage(tick->bitmap(), 0, 0, 16, 16);
+    Gdiplus::Graphics(expectedTick.dc()).DrawImage(tick->GetBitmap(), 0, 0, 16, 16);
     const RECT tickArea{width - CListBoxEx::tickFromRight, 3 * rowHeight, width - CListBoxEx::tickFromRight + 16,
                         3 * rowHeight + 16};
 
@@ -153,7 +153,7 @@ TEST_F(ModelList, PaintsRowsInTheirColoursWithTheTickOnTheSelectedTaggedRow) {
         SCOPED_TRACE(c.state);
         Send(list, LB_SETCURSEL, c.selectedRow);
         PixelCanvas canvas(width, height, 0xFF00FF);
-        PrintClient(list.handle(), canvas);
+        PrintClient(list.Handle(), canvas);
         for (int row = 0; row < 4; ++row) {
             SCOPED_TRACE(testing::Message() << "row " << row);
             const bool selected = row == c.selectedRow;
@@ -198,7 +198,7 @@ TEST_F(ModelList, DisabledListShowsItsRowsInTheSystemsDimColours) {
     Make(list, singleSelection, 2);
     Send(list, LB_SETCURSEL, static_cast<WPARAM>(-1));
     RECT client{};
-    GetClientRect(list.handle(), &client);
+    GetClientRect(list.Handle(), &client);
 
     const struct {
         bool enabled;
@@ -210,15 +210,15 @@ TEST_F(ModelList, DisabledListShowsItsRowsInTheSystemsDimColours) {
     const long brushes = UniqueBrush::live();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.enabled ? "enabled" : "disabled");
-        ValidateRect(list.handle(), nullptr);
-        EnableWindow(list.handle(), c.enabled);
+        ValidateRect(list.Handle(), nullptr);
+        EnableWindow(list.Handle(), c.enabled);
         // Every row again, in the new state's colours.
         RECT update{};
-        GetUpdateRect(list.handle(), &update, FALSE);
+        GetUpdateRect(list.Handle(), &update, FALSE);
         EXPECT_TRUE(EqualRect(&update, &client));
 
         PixelCanvas canvas(client.right, client.bottom, 0xFF00FF);
-        PrintClient(list.handle(), canvas);
+        PrintClient(list.Handle(), canvas);
         // Below the rows, the list's background.
         const RECT empty{0, 2 * rowHeight, client.right, client.bottom};
         EXPECT_EQ(NotOfColour(canvas, empty, c.fill), 0);
@@ -252,7 +252,7 @@ TEST_F(ModelList, SelectionChangesArePostedAndTheParentHearsNoListNotifications)
     EXPECT_EQ(arrived, 0);
     PumpMessages();
     clickRow(1, true);
-    SetFocus(host.handle());
+    SetFocus(host.Handle());
     PumpMessages();
 
     int selectionChanges = 0;
@@ -262,7 +262,7 @@ TEST_F(ModelList, SelectionChangesArePostedAndTheParentHearsNoListNotifications)
             EXPECT_EQ(note.wParam, static_cast<WPARAM>(listId));
             EXPECT_EQ(note.lParam, 0);
         }
-        if (note.message == WM_COMMAND && reinterpret_cast<HWND>(note.lParam) == list.handle()) {
+        if (note.message == WM_COMMAND && reinterpret_cast<HWND>(note.lParam) == list.Handle()) {
             const UINT code = HIWORD(note.wParam);
             EXPECT_NE(code, static_cast<UINT>(LBN_SELCHANGE));
             EXPECT_NE(code, static_cast<UINT>(LBN_DBLCLK));
@@ -279,8 +279,8 @@ TEST_F(ModelList, RepaintingLeavesNothingBehind) {
     Make(list, singleSelection, 6);
     const auto paintRound = [&](int i) {
         Send(list, LB_SETCURSEL, i % 6);
-        InvalidateRect(list.handle(), nullptr, TRUE);
-        UpdateWindow(list.handle());
+        InvalidateRect(list.Handle(), nullptr, TRUE);
+        UpdateWindow(list.Handle());
     };
     for (int i = 0; i < 12; ++i) paintRound(i);
     PumpMessages();

@@ -46,10 +46,10 @@ protected:
     void SetUp() override {
         GdiplusTest::SetUp();
         ASSERT_TRUE(host.open());
-        application.setMainWindow(&host);
+        application.SetMainWindow(&host);
     }
     void TearDown() override {
-        application.setMainWindow(nullptr);
+        application.SetMainWindow(nullptr);
         PumpMessages();
     }
 
@@ -60,13 +60,13 @@ protected:
             act();
             host.step = [&] {
                 host.step = [&] {
-                    if (box.handle()) box.endDialog(-2);
+                    if (box.Handle()) box.EndDialog(-2);
                 };
-                PostMessageW(host.handle(), HostDialog::WM_HOST_STEP, 0, 0);
+                PostMessageW(host.Handle(), HostDialog::WM_HOST_STEP, 0, 0);
             };
-            PostMessageW(host.handle(), HostDialog::WM_HOST_STEP, 0, 0);
+            PostMessageW(host.Handle(), HostDialog::WM_HOST_STEP, 0, 0);
         };
-        PostMessageW(host.handle(), HostDialog::WM_HOST_STEP, 0, 0);
+        PostMessageW(host.Handle(), HostDialog::WM_HOST_STEP, 0, 0);
         const INT_PTR result = box.DoModal();
         host.step = nullptr;
         PumpMessages();
@@ -94,8 +94,8 @@ TEST_F(MessageBoxes, EachFaceIsOneMessageInThreeButtonStates) {
         const SkinPicturePtr pressed = LoadPngResource(Module(), named.face.pressedImageId);
         ASSERT_TRUE(face && hover && pressed);
         for (const SkinPicture* picture : {face.get(), hover.get(), pressed.get()}) {
-            EXPECT_EQ(picture->width(), faceWidth);
-            EXPECT_EQ(picture->height(), faceHeight);
+            EXPECT_EQ(picture->Width(), faceWidth);
+            EXPECT_EQ(picture->Height(), faceHeight);
         }
         // The same message around the buttons; inside each button, three different looks.
         EXPECT_EQ(Differing(*face, *hover, both, false), 0);
@@ -138,21 +138,21 @@ TEST_F(MessageBoxes, ClosesOnEitherButtonEscapeAndEnter) {
         bool ownerDisabled = false, ownedByMainWindow = false;
         RECT placed{};
         const INT_PTR result = RunModal(box, [&] {
-            ownerDisabled = !IsWindowEnabled(host.handle());
-            ownedByMainWindow = GetWindow(box.handle(), GW_OWNER) == host.handle();
-            GetWindowRect(box.handle(), &placed);
+            ownerDisabled = !IsWindowEnabled(host.Handle());
+            ownedByMainWindow = GetWindow(box.Handle(), GW_OWNER) == host.Handle();
+            GetWindowRect(box.Handle(), &placed);
             switch (c.how) {
-                case Way::CloseButton: Click(box.closeButtonHandle()); break;
-                case Way::OkButton: Click(box.okButtonHandle()); break;
-                case Way::Escape: PostMessageW(box.handle(), WM_KEYDOWN, VK_ESCAPE, 0); break;
-                case Way::Enter: PostMessageW(box.handle(), WM_KEYDOWN, VK_RETURN, 0); break;
+                case Way::CloseButton: Click(box.CloseButtonHandle()); break;
+                case Way::OkButton: Click(box.OkButtonHandle()); break;
+                case Way::Escape: PostMessageW(box.Handle(), WM_KEYDOWN, VK_ESCAPE, 0); break;
+                case Way::Enter: PostMessageW(box.Handle(), WM_KEYDOWN, VK_RETURN, 0); break;
             }
         });
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(box.handle(), nullptr);
+        EXPECT_EQ(box.Handle(), nullptr);
         EXPECT_TRUE(ownerDisabled);
         EXPECT_TRUE(ownedByMainWindow);
-        EXPECT_TRUE(IsWindowEnabled(host.handle()));
+        EXPECT_TRUE(IsWindowEnabled(host.Handle()));
         // As large as its face, centred in the full-screen client area.
         EXPECT_EQ(placed.left, corner.x);
         EXPECT_EQ(placed.top, corner.y);
@@ -167,8 +167,8 @@ TEST_F(MessageBoxes, ShowsItsFaceAndItsButtonsHoverAndPressedPictures) {
         SCOPED_TRACE(named.name);
         CMessageBoxDlg box;
         box.SetFace(named.face);
-        ASSERT_TRUE(box.create(host.handle()));
-        SetActiveWindow(box.handle());
+        ASSERT_TRUE(box.Create(host.Handle()));
+        SetActiveWindow(box.Handle());
         const SkinPicturePtr face = LoadPngResource(Module(), named.face.faceImageId);
         const SkinPicturePtr hover = LoadPngResource(Module(), named.face.hoverImageId);
         const SkinPicturePtr pressed = LoadPngResource(Module(), named.face.pressedImageId);
@@ -176,7 +176,7 @@ TEST_F(MessageBoxes, ShowsItsFaceAndItsButtonsHoverAndPressedPictures) {
 
         // The window: the face, whole.
         PixelCanvas window(faceWidth, faceHeight, 0xFF00FF);
-        PrintClient(box.handle(), window);
+        PrintClient(box.Handle(), window);
         EXPECT_EQ(DifferingFrom(window, 0, 0, face.get()), 0);
 
         struct Button {
@@ -184,8 +184,8 @@ TEST_F(MessageBoxes, ShowsItsFaceAndItsButtonsHoverAndPressedPictures) {
             HWND window;
             RECT rect;
         };
-        const Button buttons[] = {{"close", box.closeButtonHandle(), CMessageBoxDlg::closeButtonRect},
-                                  {"OK", box.okButtonHandle(), CMessageBoxDlg::okButtonRect}};
+        const Button buttons[] = {{"close", box.CloseButtonHandle(), CMessageBoxDlg::closeButtonRect},
+                                  {"OK", box.OkButtonHandle(), CMessageBoxDlg::okButtonRect}};
         for (const Button& button : buttons) {
             SCOPED_TRACE(button.name);
             const int width = button.rect.right - button.rect.left, height = button.rect.bottom - button.rect.top;
@@ -210,7 +210,7 @@ TEST_F(MessageBoxes, ShowsItsFaceAndItsButtonsHoverAndPressedPictures) {
             ReleaseCapture();
         }
         PumpMessages();
-        EXPECT_TRUE(IsWindow(box.handle()));
+        EXPECT_TRUE(IsWindow(box.Handle()));
     }
 }
 
@@ -220,9 +220,9 @@ TEST_F(MessageBoxes, WithoutAFacePictureKeepsTheTemplatesSizeAndStillCloses) {
     RECT placed{};
     HWND okButton = nullptr;
     const INT_PTR result = RunModal(box, [&] {
-        GetWindowRect(box.handle(), &placed);
-        okButton = box.okButtonHandle();
-        PostMessageW(box.handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        GetWindowRect(box.Handle(), &placed);
+        okButton = box.OkButtonHandle();
+        PostMessageW(box.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
     });
     EXPECT_EQ(result, IDCANCEL);
     // The template's nominal size, in pixels, centred the same way.
@@ -243,9 +243,9 @@ TEST_F(MessageBoxes, AHundredBoxesLeaveNothingBehind) {
         box.SetFace(faces[i % std::size(faces)].face);
         RunModal(box, [&] {
             // Under the mouse for a moment, then closed.
-            SendMessageW(box.okButtonHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
-            UpdateWindow(box.okButtonHandle());
-            PostMessageW(box.handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+            SendMessageW(box.OkButtonHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+            UpdateWindow(box.OkButtonHandle());
+            PostMessageW(box.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
         });
     };
     for (int i = 0; i < 12; ++i) showOne(i);

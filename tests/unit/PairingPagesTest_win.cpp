@@ -74,9 +74,9 @@ private:
 // The main window's side of an operation, by the same rules.
 class Host : public PageHost {
 public:
-    void operationStarted() override { sequence.operationStarted(); }
-    void operationEnded() override { sequence.operationEnded(); }
-    bool operationRunning() const override { return sequence.operationRunning(); }
+    void OperationStarted() override { sequence.OperationStarted(); }
+    void OperationEnded() override { sequence.OperationEnded(); }
+    bool OperationRunning() const override { return sequence.OperationRunning(); }
 
 private:
     CloseSequence sequence;
@@ -111,26 +111,26 @@ public:
         page = first.make(services, &host);
         other = second.make(services, &host);
         for (PairingPage* each : {page.get(), other.get()}) {
-            if (!each->create(window->handle())) return false;
-            MoveWindow(each->handle(), 0, 0, 486, 262, FALSE);
+            if (!each->Create(window->Handle())) return false;
+            MoveWindow(each->Handle(), 0, 0, 486, 262, FALSE);
         }
-        ShowWindow(page->handle(), SW_SHOW);
-        UpdateWindow(page->handle());
+        ShowWindow(page->Handle(), SW_SHOW);
+        UpdateWindow(page->Handle());
         PumpMessages();
         return true;
     }
 
     static void press(PairingPage& target) {
-        SendMessageW(target.handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(target.actionButtonHandle()));
+        SendMessageW(target.Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(target.ActionButtonHandle()));
     }
 
     static bool waitingToRepaint(HWND window) { return GetUpdateRect(window, nullptr, FALSE) != FALSE; }
 
     void TearDown() override {
         for (std::unique_ptr<PairingPage>* each : {&page, &other})
-            if (*each && (*each)->handle()) (*each)->destroyWindow();
-        if (window && window->handle()) window->destroyWindow();
+            if (*each && (*each)->Handle()) (*each)->DestroyWindow();
+        if (window && window->Handle()) window->DestroyWindow();
     }
 
     std::vector<std::string> transcript;
@@ -157,19 +157,19 @@ TEST_F(PairingPages, OnePressSendsOnePairingCommandInThePagesOrder) {
         ASSERT_TRUE(open(kind, kind)) << kind.name;
         bool checkedInWait = false, operationInWait = false;
         pacer.duringWait = [&] {
-            checkedInWait = page->actionRunning();
-            operationInWait = host.operationRunning();
+            checkedInWait = page->ActionRunning();
+            operationInWait = host.OperationRunning();
         };
-        EXPECT_FALSE(waitingToRepaint(page->handle()));
+        EXPECT_FALSE(waitingToRepaint(page->Handle()));
         press(*page);
         EXPECT_EQ(transcript, kind.onePress) << kind.name;
         EXPECT_TRUE(checkedInWait) << kind.name << ": the button is not checked during the wait";
         EXPECT_TRUE(operationInWait) << kind.name << ": the action is not marked as running";
-        EXPECT_FALSE(page->actionRunning()) << kind.name;
-        EXPECT_FALSE(host.operationRunning()) << kind.name;
+        EXPECT_FALSE(page->ActionRunning()) << kind.name;
+        EXPECT_FALSE(host.OperationRunning()) << kind.name;
         EXPECT_FALSE(channel.IsOpen()) << kind.name;
         EXPECT_EQ(driverIo.simulated().openHandles, 0) << kind.name;
-        EXPECT_TRUE(waitingToRepaint(page->handle())) << kind.name << ": the page is not repainted after the wait";
+        EXPECT_TRUE(waitingToRepaint(page->Handle())) << kind.name << ": the page is not repainted after the wait";
         EXPECT_TRUE(prompts.events.empty()) << kind.name;
         TearDown();
         transcript.clear();
@@ -192,14 +192,14 @@ TEST_F(PairingPages, PressesThatSendNothing) {
         {"the receiver unplugged, told by a device change",
          [](PairingPages& t) {
              t.receivers.attached = false;
-             PostMessageW(t.page->handle(), WM_DEVICECHANGE, 0, 0);
+             PostMessageW(t.page->Handle(), WM_DEVICECHANGE, 0, 0);
              PumpMessages();
          },
          {}},
-        {"another page's action running", [](PairingPages& t) { t.host.operationStarted(); },
+        {"another page's action running", [](PairingPages& t) { t.host.OperationStarted(); },
          [](PairingPages& t) {
-             EXPECT_TRUE(t.host.operationRunning()) << "the refused press ended the other action";
-             t.host.operationEnded();
+             EXPECT_TRUE(t.host.OperationRunning()) << "the refused press ended the other action";
+             t.host.OperationEnded();
          }},
     };
     for (const PageKind& kind : pageKinds) {
@@ -209,7 +209,7 @@ TEST_F(PairingPages, PressesThatSendNothing) {
             press(*page);
             EXPECT_TRUE(transcript.empty())
                 << kind.name << ", " << c.what << ": " << testing::PrintToString(transcript);
-            EXPECT_FALSE(page->actionRunning()) << kind.name << ", " << c.what;
+            EXPECT_FALSE(page->ActionRunning()) << kind.name << ", " << c.what;
             if (c.after) c.after(*this);
             TearDown();
             transcript.clear();
@@ -232,7 +232,7 @@ TEST_F(PairingPages, NoSecondActionWhileOneRuns) {
             };
             press(*page);
             EXPECT_EQ(transcript, kind.onePress) << kind.name << " then " << second.name;
-            EXPECT_FALSE(other->actionRunning());
+            EXPECT_FALSE(other->ActionRunning());
             // Once it has ended, the next press is an action of its own.
             transcript.clear();
             press(*other);
@@ -249,8 +249,8 @@ TEST_F(PairingPages, WithoutTheDriverTheActionEndsQuietly) {
         driverIo.simulated().installed = false;
         press(*page);
         EXPECT_EQ(transcript, std::vector<std::string>{"open failed"}) << kind.name;
-        EXPECT_FALSE(page->actionRunning()) << kind.name;
-        EXPECT_FALSE(host.operationRunning()) << kind.name;
+        EXPECT_FALSE(page->ActionRunning()) << kind.name;
+        EXPECT_FALSE(host.OperationRunning()) << kind.name;
         EXPECT_TRUE(prompts.events.empty()) << kind.name;
         TearDown();
         transcript.clear();
@@ -276,12 +276,12 @@ TEST_F(PairingPages, AChannelOpenedElsewhereIsLeftOpen) {
 TEST_F(PairingPages, KeysDoNothing) {
     for (const PageKind& kind : pageKinds) {
         ASSERT_TRUE(open(kind, kind));
-        SetFocus(page->actionButtonHandle());
-        ASSERT_EQ(GetFocus(), page->actionButtonHandle());
+        SetFocus(page->ActionButtonHandle());
+        ASSERT_EQ(GetFocus(), page->ActionButtonHandle());
         for (const WPARAM key : {VK_RETURN, VK_ESCAPE, VK_SPACE, VK_CANCEL}) {
             for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-                MSG keyMessage{page->actionButtonHandle(), message, key, 1, 0, {}};
-                if (!Dialog::preTranslateTree(keyMessage)) {
+                MSG keyMessage{page->ActionButtonHandle(), message, key, 1, 0, {}};
+                if (!Dialog::PreTranslateTree(keyMessage)) {
                     TranslateMessage(&keyMessage);
                     DispatchMessageW(&keyMessage);
                 }
@@ -289,9 +289,9 @@ TEST_F(PairingPages, KeysDoNothing) {
             PumpMessages();
         }
         EXPECT_TRUE(transcript.empty()) << kind.name << ": " << testing::PrintToString(transcript);
-        EXPECT_TRUE(IsWindowVisible(page->handle())) << kind.name;
+        EXPECT_TRUE(IsWindowVisible(page->Handle())) << kind.name;
         // The same button does press on a key the page lets through to it: the test would see a press.
-        MSG space{page->actionButtonHandle(), WM_KEYDOWN, VK_SPACE, 1, 0, {}};
+        MSG space{page->ActionButtonHandle(), WM_KEYDOWN, VK_SPACE, 1, 0, {}};
         DispatchMessageW(&space);
         space.message = WM_KEYUP;
         DispatchMessageW(&space);

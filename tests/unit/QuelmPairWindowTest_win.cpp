@@ -102,7 +102,7 @@ long LiveWindows() {
 int facesClosed = 0;
 void CALLBACK closeActiveFace(HWND, UINT, UINT_PTR, DWORD) {
     const HWND active = GetActiveWindow();
-    if (!dynamic_cast<CMessageBoxDlg*>(Dialog::fromHandle(active))) return;
+    if (!dynamic_cast<CMessageBoxDlg*>(Dialog::FromHandle(active))) return;
     ++facesClosed;
     PostMessageW(active, WM_CLOSE, 0, 0);
 }
@@ -138,10 +138,10 @@ protected:
     }
 
     void clickTab(CQuelmPairDlg& window, int tab) {
-        SendMessageW(window.handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(window.tabButton(tab)));
+        SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(window.TabButton(tab)));
         // Painted now, the window and the page shown, as the screen would have them.
-        RedrawWindow(window.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RedrawWindow(window.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         PumpMessages();
     }
 
@@ -165,8 +165,8 @@ TEST_F(QuelmPairWindow, AThousandTabSwitchesLeaveNoObjectsAndNoMemoryBehind) {
     const LiveObjects before;
     {
         CQuelmPairDlg window(services, files);
-        ASSERT_TRUE(window.create(nullptr));
-        ShowWindow(window.handle(), SW_SHOW);
+        ASSERT_TRUE(window.Create(nullptr));
+        ShowWindow(window.Handle(), SW_SHOW);
         PumpMessages();
         // The counts see what the window holds: its pictures, its buttons' images and its windows.
         EXPECT_GT(UniqueImage::live(), before.images);
@@ -179,7 +179,7 @@ TEST_F(QuelmPairWindow, AThousandTabSwitchesLeaveNoObjectsAndNoMemoryBehind) {
         const SIZE_T settledPrivate = PrivateBytes();
         const SIZE_T settledHeap = HeapBytesInUse();
         for (int round = 0; round < 1000; ++round) clickTab(window, round % CQuelmPairDlg::PageCount);
-        EXPECT_EQ(window.shownPage(), 3);
+        EXPECT_EQ(window.ShownPage(), 3);
         EXPECT_TRUE(LiveObjects() == settled)
             << "images " << settled.images << " -> " << UniqueImage::live() << ", bitmaps " << settled.bitmaps << " -> "
             << UniqueBitmap::live() << ", DCs " << settled.dcs << " -> " << UniqueCreatedDc::live() << ", windows "
@@ -190,7 +190,7 @@ TEST_F(QuelmPairWindow, AThousandTabSwitchesLeaveNoObjectsAndNoMemoryBehind) {
         EXPECT_LT(heapGrowth, HeapLeakLimit) << "heap bytes in use grew by " << heapGrowth;
         const SIZE_T privateGrowth = PrivateBytes() > settledPrivate ? PrivateBytes() - settledPrivate : 0;
         EXPECT_LT(privateGrowth, PrivateLeakLimit) << "private bytes grew by " << privateGrowth;
-        window.destroyWindow();
+        window.DestroyWindow();
     }
     EXPECT_TRUE(LiveObjects() == before);
 }
@@ -224,42 +224,42 @@ TEST_F(QuelmPairWindow, WithoutPicturesDrawsNothingAndRaisesNothing) {
     services.skinModule = GetModuleHandleW(L"kernel32.dll");
     const long imagesBefore = UniqueImage::live();
     CQuelmPairDlg window(services, files);
-    ASSERT_TRUE(window.create(nullptr));
-    ShowWindow(window.handle(), SW_SHOW);
+    ASSERT_TRUE(window.Create(nullptr));
+    ShowWindow(window.Handle(), SW_SHOW);
     PumpMessages();
     EXPECT_EQ(UniqueImage::live(), imagesBefore);
     RECT frame{};
-    GetWindowRect(window.handle(), &frame);
+    GetWindowRect(window.Handle(), &frame);
     EXPECT_EQ(frame.right - frame.left, 486);
     EXPECT_EQ(frame.bottom - frame.top, 360);
     for (int tab = 0; tab < CQuelmPairDlg::PageCount; ++tab) {
         clickTab(window, tab);
-        EXPECT_EQ(window.shownPage(), tab);
+        EXPECT_EQ(window.ShownPage(), tab);
     }
-    window.destroyWindow();
+    window.DestroyWindow();
 }
 
 TEST_F(QuelmPairWindow, ACloseDuringAPageOperationWaitsForItsEnd) {
     CQuelmPairDlg window(services, files);
-    ASSERT_TRUE(window.create(nullptr));
-    ShowWindow(window.handle(), SW_SHOW);
+    ASSERT_TRUE(window.Create(nullptr));
+    ShowWindow(window.Handle(), SW_SHOW);
     PumpMessages();
     {
         const PageOperation operation(&window);
-        PostMessageW(window.handle(), WM_CLOSE, 0, 0);
+        PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
         PumpMessages();
         // Nothing released, nothing saved while the operation runs.
-        EXPECT_EQ(window.shownPage(), CQuelmPairDlg::FirstPage);
+        EXPECT_EQ(window.ShownPage(), CQuelmPairDlg::FirstPage);
         EXPECT_EQ(folder.read(u"QuelmPair.xml"), "<QuelmPair><RFID>100</RFID></QuelmPair>");
     }
     PumpMessages();
-    EXPECT_EQ(window.shownPage(), -1) << "the pages outlived the close";
+    EXPECT_EQ(window.ShownPage(), -1) << "the pages outlived the close";
     EXPECT_EQ(folder.read(u"QuelmPair.xml"), "<QuelmPair><RFID>1234</RFID></QuelmPair>");
     // A later request finds the close done and changes nothing.
     models.rfidCounter = 4321;
-    SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+    SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(folder.read(u"QuelmPair.xml"), "<QuelmPair><RFID>1234</RFID></QuelmPair>");
-    window.destroyWindow();
+    window.DestroyWindow();
 }
 
 // An owner-drawn button tells the second click of a double-click as BN_DOUBLECLICKED: sent alone, it does what
@@ -271,35 +271,35 @@ TEST_F(QuelmPairWindow, TheSecondClickOfADoubleClickPressesEveryButton) {
         std::function<bool(CQuelmPairDlg&)> pressed;
     };
     const Case cases[] = {
-        {"a tab", [](CQuelmPairDlg& window) { return window.tabButton(0); },
-         [](CQuelmPairDlg& window) { return window.shownPage() == 0; }},
+        {"a tab", [](CQuelmPairDlg& window) { return window.TabButton(0); },
+         [](CQuelmPairDlg& window) { return window.ShownPage() == 0; }},
         {"the write button",
          [](CQuelmPairDlg& window) {
              window.ShowPage(0);
              const RECT& button = WritePage::ActionButtonRect;
-             const HWND page = childAt(window.handle(), button.left + 5, SkinPage::Area.top + button.top + 5);
+             const HWND page = childAt(window.Handle(), button.left + 5, SkinPage::Area.top + button.top + 5);
              return childAt(page, button.left + 5, button.top + 5);
          },
          // Without a receiver the action ends with its face.
          [](CQuelmPairDlg&) { return facesClosed == 1; }},
-        {"the close button", [](CQuelmPairDlg& window) { return window.closeButtonHandle(); },
-         [](CQuelmPairDlg& window) { return window.shownPage() == -1; }},
+        {"the close button", [](CQuelmPairDlg& window) { return window.CloseButtonHandle(); },
+         [](CQuelmPairDlg& window) { return window.ShownPage() == -1; }},
     };
     // A face is closed as soon as it shows.
     facesClosed = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, closeActiveFace);
     for (const Case& c : cases) {
         CQuelmPairDlg window(services, files);
-        ASSERT_TRUE(window.create(nullptr));
-        ShowWindow(window.handle(), SW_SHOW);
-        SetActiveWindow(window.handle());
+        ASSERT_TRUE(window.Create(nullptr));
+        ShowWindow(window.Handle(), SW_SHOW);
+        SetActiveWindow(window.Handle());
         PumpMessages();
         const HWND sender = c.sender(window);
         ASSERT_TRUE(sender) << c.button;
         SendMessageW(GetParent(sender), WM_COMMAND, MAKEWPARAM(0, BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(sender));
         PumpMessages();
         EXPECT_TRUE(c.pressed(window)) << c.button;
-        window.destroyWindow();
+        window.DestroyWindow();
     }
     KillTimer(nullptr, timer);
 }

@@ -22,7 +22,7 @@ HMODULE Module() { return GetModuleHandleW(nullptr); }
 
 uint32_t PixelOf(const SkinPicture& picture, int x, int y) {
     Gdiplus::Color colour;
-    picture.bitmap()->GetPixel(x, y, &colour);
+    picture.GetBitmap()->GetPixel(x, y, &colour);
     return colour.GetValue();
 }
 
@@ -91,9 +91,9 @@ TEST_F(SkinPictures, EveryCataloguePictureLoadsInItsSize) {
         SCOPED_TRACE(c.id);
         const SkinPicturePtr picture = LoadPngResource(Module(), c.id);
         ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->width(), c.width);
-        EXPECT_EQ(picture->height(), c.height);
-        EXPECT_EQ(picture->lastStatus(), Gdiplus::Ok);
+        EXPECT_EQ(picture->Width(), c.width);
+        EXPECT_EQ(picture->Height(), c.height);
+        EXPECT_EQ(picture->LastStatus(), Gdiplus::Ok);
     }
 }
 
@@ -107,9 +107,9 @@ TEST_F(SkinPictures, MissingOrUndecodablePicturesDrawNothing) {
 
     const SkinPicturePtr damaged = LoadPngResource(Module(), IDP_TEST_NOT_A_PICTURE);
     ASSERT_TRUE(damaged);
-    EXPECT_NE(damaged->lastStatus(), Gdiplus::Ok);
-    EXPECT_EQ(damaged->width(), 0);
-    EXPECT_EQ(damaged->height(), 0);
+    EXPECT_NE(damaged->LastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(damaged->Width(), 0);
+    EXPECT_EQ(damaged->Height(), 0);
     EXPECT_FALSE(CropImage(damaged.get(), 0, 0, 1, 1));
 
     const uint32_t fill = 0x123456;
@@ -148,17 +148,17 @@ TEST_F(SkinPictures, CropsOnlyRectanglesInsideTheSource) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.width << " x " << c.height);
-        const SkinPicture clean(source->bitmap()->Clone(0, 0, 119, 35, PixelFormatDontCare));
+        const SkinPicture clean(source->GetBitmap()->Clone(0, 0, 119, 35, PixelFormatDontCare));
         const SkinPicturePtr crop = CropImage(&clean, c.x, c.y, c.width, c.height);
         EXPECT_EQ(static_cast<bool>(crop), c.made);
         if (crop) {
-            EXPECT_EQ(crop->width(), c.width);
-            EXPECT_EQ(crop->height(), c.height);
-            EXPECT_EQ(crop->lastStatus(), Gdiplus::Ok);
-            EXPECT_EQ(clean.lastStatus(), Gdiplus::Ok);
+            EXPECT_EQ(crop->Width(), c.width);
+            EXPECT_EQ(crop->Height(), c.height);
+            EXPECT_EQ(crop->LastStatus(), Gdiplus::Ok);
+            EXPECT_EQ(clean.LastStatus(), Gdiplus::Ok);
         } else {
             // The failure is the source's to report.
-            EXPECT_EQ(clean.lastStatus(), Gdiplus::InvalidParameter);
+            EXPECT_EQ(clean.LastStatus(), Gdiplus::InvalidParameter);
         }
     }
     EXPECT_FALSE(CropImage(nullptr, 0, 0, 1, 1));
@@ -182,7 +182,7 @@ TEST_F(SkinPictures, CropsKeepTheSourcePixelsAndFormat) {
         ASSERT_TRUE(source);
         const SkinPicturePtr crop = CropImage(source.get(), c.x, c.y, c.width, c.height);
         ASSERT_TRUE(crop);
-        EXPECT_EQ(crop->bitmap()->GetPixelFormat(), source->bitmap()->GetPixelFormat());
+        EXPECT_EQ(crop->GetBitmap()->GetPixelFormat(), source->GetBitmap()->GetPixelFormat());
         EXPECT_EQ(DifferingPixels(*source, c.x, c.y, *crop, c.width, c.height), 0);
         // The comparison would see a crop taken one row off.
         if (c.y > 0) {
@@ -194,39 +194,39 @@ TEST_F(SkinPictures, CropsKeepTheSourcePixelsAndFormat) {
 TEST_F(SkinPictures, StateSetsShowTheNormalPictureWhenDisabledHasNone) {
     const StatePictureSet window =
         StatePictureSet::Load(Module(), IDP_WINDOW_NORMAL, IDP_WINDOW_HOVER, IDP_WINDOW_PRESSED);
-    ASSERT_TRUE(window.normal() && window.hover() && window.pressed());
-    EXPECT_EQ(window.disabled(), window.normal());
-    EXPECT_NE(window.hover(), window.normal());
+    ASSERT_TRUE(window.Normal() && window.Hover() && window.Pressed());
+    EXPECT_EQ(window.Disabled(), window.Normal());
+    EXPECT_NE(window.Hover(), window.Normal());
 
     const StatePictureSet page = StatePictureSet::Load(Module(), IDP_PAIR_PAGE_NORMAL, IDP_PAIR_PAGE_HOVER,
                                                        IDP_PAIR_PAGE_PRESSED, IDP_PAIR_PAGE_DISABLED);
-    ASSERT_TRUE(page.disabled());
-    EXPECT_NE(page.disabled(), page.normal());
+    ASSERT_TRUE(page.Disabled());
+    EXPECT_NE(page.Disabled(), page.Normal());
 
     // A button cut out of each set: the states come from the matching pictures, and the window's button
     // still shows its normal face when disabled.
     const StatePictureSet closeButton = window.Crop(433, 0, 52, 28);
-    ASSERT_TRUE(closeButton.normal() && closeButton.hover() && closeButton.pressed());
-    EXPECT_EQ(closeButton.disabled(), closeButton.normal());
-    EXPECT_EQ(DifferingPixels(*window.hover(), 433, 0, *closeButton.hover(), 52, 28), 0);
-    EXPECT_EQ(DifferingPixels(*window.pressed(), 433, 0, *closeButton.pressed(), 52, 28), 0);
-    EXPECT_GT(DifferingPixels(*window.hover(), 433, 0, *closeButton.normal(), 52, 28), 0);
+    ASSERT_TRUE(closeButton.Normal() && closeButton.Hover() && closeButton.Pressed());
+    EXPECT_EQ(closeButton.Disabled(), closeButton.Normal());
+    EXPECT_EQ(DifferingPixels(*window.Hover(), 433, 0, *closeButton.Hover(), 52, 28), 0);
+    EXPECT_EQ(DifferingPixels(*window.Pressed(), 433, 0, *closeButton.Pressed(), 52, 28), 0);
+    EXPECT_GT(DifferingPixels(*window.Hover(), 433, 0, *closeButton.Normal(), 52, 28), 0);
 
     const StatePictureSet body = page.Crop(0, 34, 486, 262);
-    ASSERT_TRUE(body.disabled());
-    EXPECT_NE(body.disabled(), body.normal());
-    EXPECT_EQ(DifferingPixels(*page.disabled(), 0, 34, *body.disabled(), 486, 262), 0);
+    ASSERT_TRUE(body.Disabled());
+    EXPECT_NE(body.Disabled(), body.Normal());
+    EXPECT_EQ(DifferingPixels(*page.Disabled(), 0, 34, *body.Disabled(), 486, 262), 0);
     // The pairing button at (321, 209) of the body is the same place in the page pictures.
     const StatePictureSet button = body.Crop(321, 209, 128, 29);
-    ASSERT_TRUE(button.pressed());
-    EXPECT_EQ(DifferingPixels(*page.pressed(), 321, 243, *button.pressed(), 128, 29), 0);
+    ASSERT_TRUE(button.Pressed());
+    EXPECT_EQ(DifferingPixels(*page.Pressed(), 321, 243, *button.Pressed(), 128, 29), 0);
 
     // A picture that is not there leaves its state empty, and so do its crops.
     const StatePictureSet partial =
         StatePictureSet::Load(Module(), IDP_WINDOW_NORMAL, IDP_TEST_MISSING, IDP_WINDOW_PRESSED);
-    EXPECT_FALSE(partial.hover());
-    EXPECT_FALSE(partial.Crop(0, 0, 10, 10).hover());
-    EXPECT_TRUE(partial.Crop(0, 0, 10, 10).pressed());
+    EXPECT_FALSE(partial.Hover());
+    EXPECT_FALSE(partial.Crop(0, 0, 10, 10).Hover());
+    EXPECT_TRUE(partial.Crop(0, 0, 10, 10).Pressed());
 }
 
 // A borderless window that is never shown: painting needs only its rectangle.
@@ -303,6 +303,28 @@ TEST_F(SkinPictures, PaintBufferedWithoutPicturesOrWindowDrawsNoPicture) {
     EXPECT_FALSE(PaintBuffered(empty.get(), untouched.dc(), tick.get()));
     const RECT drawn = untouched.differing(0x00FF00);
     EXPECT_TRUE(IsRectEmpty(&drawn));
+}
+
+// A window too large for an off-screen bitmap (here 40000 x 40000 at 32 bits, 6.4 GB) is drawn straight onto
+// the target rather than left blank.
+TEST_F(SkinPictures, PaintBufferedWithoutMemoryForTheCopyDrawsDirectly) {
+    Popup huge(40000, 40000);
+    ASSERT_TRUE(huge.get());
+    RECT frame{};
+    GetWindowRect(huge.get(), &frame);
+    PixelCanvas target(50, 40, 0x00FF00);
+    ASSERT_TRUE(target);
+    const UniqueBitmap probe(CreateCompatibleBitmap(target.dc(), frame.right - frame.left, frame.bottom - frame.top));
+    if (probe) GTEST_SKIP() << "this system gives a bitmap of the window's size";
+    bool drew = false;
+    EXPECT_TRUE(PaintBuffered(huge.get(), target.dc(), nullptr, [&](Gdiplus::Graphics& graphics, HDC dc, SIZE) {
+        drew = dc == target.dc();
+        const Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
+        graphics.FillRectangle(&white, 0, 0, 50, 40);
+    }));
+    EXPECT_TRUE(drew) << "the content was not drawn on the target";
+    const RECT notWhite = target.differing(0xFFFFFF);
+    EXPECT_TRUE(IsRectEmpty(&notWhite));
 }
 
 TEST_F(SkinPictures, LoadingAndDroppingLeavesNothingBehind) {

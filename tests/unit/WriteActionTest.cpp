@@ -75,14 +75,14 @@ protected:
     }
 
     // The page's side, recorded among the receiver's requests.
-    void showFace(WriteFace face) override { events.push_back(std::string("face: ") + faceName(face) + counters()); }
-    void setWriting(bool on) override {
+    void ShowFace(WriteFace face) override { events.push_back(std::string("face: ") + faceName(face) + counters()); }
+    void SetWriting(bool on) override {
         writing = on;
         events.push_back(on ? "writing: on" : "writing: off");
     }
-    bool isWriting() const override { return writing; }
-    void redraw() override { events.push_back("redraw" + counters()); }
-    OwnerWindow owner() override { return &pageOwner; }
+    bool IsWriting() const override { return writing; }
+    void Redraw() override { events.push_back("redraw" + counters()); }
+    OwnerWindow Owner() override { return &pageOwner; }
     void Record(WriteAttempt attempt) override {
         events.push_back("record" + counters());
         attempts.push_back(std::move(attempt));
