@@ -100,8 +100,9 @@ bool CQuelmPairApp::start() {
     productionLog->Start(prompts, nullptr);
     counter.emplace(files.modelTable, models, messages, CounterStore::Setting{counterFromFile, runsElevated()},
                     FileSystem::systemFiles(), station.get());
-    PageServices services{
-        texts, models, hidInterfaces, channel, pacer, prompts, *productionLog, GetModuleHandleW(nullptr), *counter};
+    PageServices services{texts,    models,  hidInterfaces,  channel,
+                          pacer,    prompts, *productionLog, GetModuleHandleW(nullptr),
+                          *counter, messages};
     {
         CQuelmPairDlg window(services, files, timing);
         setMainWindow(&window);

@@ -3,7 +3,6 @@
 // clang-format off
 #include <windows.h>
 #include <dbt.h>
-#include <shellapi.h>
 #include <windowsx.h>
 // clang-format on
 
@@ -12,10 +11,12 @@
 
 #include "framework/Application.h"
 #include "model/ModelTableFile.h"
+#include "model/OpenHelp.h"
 #include "pages/Dlg24gKeyboardPair.h"
 #include "pages/Dlg24gMousePair.h"
 #include "pages/DlgMultiWriteCode.h"
 #include "pages/DlgWriteCode.h"
+#include "platform/win32/ShellHelpViewer.h"
 #include "platform/win32/WideText.h"
 #include "skin/BufferedPaint.h"
 #include "skin/SkinResources.h"
@@ -165,8 +166,8 @@ bool CQuelmPairDlg::onCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CQuelmPairDlg::openHelp() const {
-    // The shell's own viewer; a missing file is the shell's business, not a message of ours.
-    ShellExecuteW(nullptr, L"open", wide(files.help), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellHelpViewer viewer;
+    OpenHelp(files.help, viewer, services.prompts, services.messages, handle());
 }
 
 bool CQuelmPairDlg::preTranslateMessage(MSG& message) {

@@ -76,6 +76,13 @@ constexpr MessageTexts::Key keyTable[] = {
         u"Nothing was written. The station settings %1 cannot be used:\n%2\n\nThis station shares its serial numbers "
         u"with the whole line through a store, and without its settings it must not count on its own. Ask IT to "
         u"install the station again with the store's settings."),
+    QUELM_MESSAGE(msg_help_not_opened,
+                  u"帮助没有打开。QuelmPair "
+                  u"正以管理员权限运行，由它直接打开的帮助也会有管理员权限，所以要由桌面来打开，但桌面没能打开它。\n\n"
+                  u"帮助文件在：\n%1\n\n请在资源管理器里双击打开它。",
+                  u"The help was not opened. QuelmPair runs with administrator rights, and a help window it opened "
+                  u"itself would have them too, so the desktop is asked to open it, and the desktop could not.\n\nThe "
+                  u"help file is:\n%1\n\nOpen it with a double-click in Explorer."),
 };
 // Every text has its key: an array left short would hold keys without a text.
 static_assert(std::size(keyTable) == MessageTexts::KeyCount);

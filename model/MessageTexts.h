@@ -43,6 +43,8 @@ public:
     std::u16string msg_store_not_answered;
     // %1 the station's settings file, %2 what is wrong with it.
     std::u16string msg_station_file_bad;
+    // %1 help.chm: an elevated program could not have the desktop open it.
+    std::u16string msg_help_not_opened;
 
     struct Key {
         const char16_t* name;  // the element name in language.xml
@@ -50,7 +52,7 @@ public:
         const char16_t* chinese;
         const char16_t* english;
     };
-    static constexpr size_t KeyCount = 16;
+    static constexpr size_t KeyCount = 17;
     static const std::array<Key, KeyCount> keys;
 };
 
