@@ -1,8 +1,10 @@
 // Stands in for the help viewer: registered as the program that opens .chm files, it writes one line to
 // OUTPUT, "FILE|PARENT", the file it was given and the executable name of the process that started it, so a
 // test sees who opened the help: `helpopened OUTPUT FILE`.
-#include <tlhelp32.h>
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
 
 #include <cstdio>
 #include <string>
