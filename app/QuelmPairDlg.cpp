@@ -11,7 +11,7 @@
 
 #include "framework/Application.h"
 #include "model/ModelTableFile.h"
-#include "model/OpenHelp.h"
+#include "model/OpenHelpFile.h"
 #include "pages/Dlg24gKeyboardPair.h"
 #include "pages/Dlg24gMousePair.h"
 #include "pages/DlgMultiWriteCode.h"
@@ -167,7 +167,7 @@ bool CQuelmPairDlg::onCommand(WPARAM wParam, LPARAM lParam) {
 
 void CQuelmPairDlg::openHelp() const {
     ShellHelpViewer viewer;
-    OpenHelp(files.help, viewer, services.prompts, services.messages, handle());
+    OpenHelpFile(files.help, viewer, services.prompts, services.messages, handle());
 }
 
 bool CQuelmPairDlg::preTranslateMessage(MSG& message) {

@@ -12,5 +12,5 @@ class MessageTexts;
 
 enum class HelpOutcome { OpenedDirect, OpenedByShell, FileNamed };
 
-HelpOutcome OpenHelp(const std::u16string& file, HelpViewer& viewer, UserPrompts& prompts, const MessageTexts& messages,
-                     OwnerWindow owner);
+HelpOutcome OpenHelpFile(const std::u16string& file, HelpViewer& viewer, UserPrompts& prompts,
+                         const MessageTexts& messages, OwnerWindow owner);

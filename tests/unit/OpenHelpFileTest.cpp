@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/MessageTexts.h"
-#include "model/OpenHelp.h"
+#include "model/OpenHelpFile.h"
 #include "tests/support/RecordingPrompts.h"
 
 namespace {
@@ -34,7 +34,7 @@ const char* name(HelpOutcome outcome) {
     return "?";
 }
 
-TEST(OpenHelp, AnElevatedProgramOpensHelpOnlyThroughTheDesktopsShell) {
+TEST(OpenHelpFile, AnElevatedProgramOpensHelpOnlyThroughTheDesktopsShell) {
     const std::u16string file = u"C:\\Program Files\\Amber24\\help.chm";
     const MessageTexts english(MessageTexts::Language::English);
     const std::string told = narrow(FillIn(english.msg_help_not_opened, {file}));
@@ -92,7 +92,7 @@ TEST(OpenHelp, AnElevatedProgramOpensHelpOnlyThroughTheDesktopsShell) {
         viewer.directOpens = c.directOpens;
         viewer.shellOpens = c.shellOpens;
         RecordingPrompts prompts;
-        EXPECT_STREQ(name(OpenHelp(file, viewer, prompts, english, &owner)), name(c.outcome));
+        EXPECT_STREQ(name(OpenHelpFile(file, viewer, prompts, english, &owner)), name(c.outcome));
         EXPECT_EQ(viewer.requests, c.requests);
         if (!c.message) {
             EXPECT_TRUE(prompts.events.empty());
@@ -109,7 +109,7 @@ TEST(OpenHelp, AnElevatedProgramOpensHelpOnlyThroughTheDesktopsShell) {
 }
 
 // The message names the file where the operator can find it, in either language.
-TEST(OpenHelp, TheMessageSaysWhereHelpIs) {
+TEST(OpenHelpFile, TheMessageSaysWhereHelpIs) {
     for (const MessageTexts::Language language : {MessageTexts::Language::Chinese, MessageTexts::Language::English}) {
         const MessageTexts texts(language);
         const std::u16string text = FillIn(texts.msg_help_not_opened, {u"D:\\line 3\\help.chm"});

@@ -1,10 +1,10 @@
-#include "model/OpenHelp.h"
+#include "model/OpenHelpFile.h"
 
 #include "model/MessageTexts.h"
 #include "model/ModelTableFile.h"
 
-HelpOutcome OpenHelp(const std::u16string& file, HelpViewer& viewer, UserPrompts& prompts, const MessageTexts& messages,
-                     OwnerWindow owner) {
+HelpOutcome OpenHelpFile(const std::u16string& file, HelpViewer& viewer, UserPrompts& prompts,
+                         const MessageTexts& messages, OwnerWindow owner) {
     if (!viewer.runsElevated()) {
         // As ever: a missing file is the shell's business, not a message of ours.
         viewer.open(HelpRoute::Direct, file);
