@@ -6,6 +6,7 @@
 #include "model/ModelTableFile.h"
 #include "platform/win32/DpapiSecretProtector.h"
 #include "platform/win32/SystemErrorText.h"
+#include "platform/win32/TokenElevation.h"
 #include "platform/win32/WideText.h"
 #include "station/StationSettings.h"
 #include "text/CodePages.h"
@@ -22,15 +23,7 @@ MessageTexts::Language systemLanguage() {
 }
 
 // Started from the Start menu, the launcher's administrator rights are the program's.
-bool runsElevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    const UniqueHandle owned(token);
-    TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    return GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-           elevation.TokenIsElevated != 0;
-}
+bool runsElevated() { return ProcessTokenElevated().value_or(false); }
 
 std::string computerName() {
     wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
@@ -108,8 +101,9 @@ bool CQuelmPairApp::InitInstance() {
     productionLog->Start(prompts, nullptr);
     counter.emplace(files.modelTable, models, messages, CounterStore::Setting{counterFromFile, runsElevated()},
                     FileSystem::systemFiles(), station.get());
-    PageServices services{
-        texts, models, hidInterfaces, channel, pacer, prompts, *productionLog, GetModuleHandleW(nullptr), *counter};
+    PageServices services{texts,    models,  hidInterfaces,  channel,
+                          pacer,    prompts, *productionLog, GetModuleHandleW(nullptr),
+                          *counter, messages};
     {
         CQuelmPairDlg window(services, files, timing);
         SetMainWindow(&window);

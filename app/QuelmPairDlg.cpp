@@ -2,7 +2,6 @@
 
 // clang-format off
 #include <windows.h>
-#include <shellapi.h>
 #include <windowsx.h>
 // clang-format on
 
@@ -11,10 +10,12 @@
 
 #include "framework/Application.h"
 #include "model/ModelTableFile.h"
+#include "model/OpenHelpFile.h"
 #include "pages/Dlg24gKeyboardPair.h"
 #include "pages/Dlg24gMousePair.h"
 #include "pages/DlgMultiWriteCode.h"
 #include "pages/DlgWriteCode.h"
+#include "platform/win32/ShellHelpViewer.h"
 #include "platform/win32/SystemErrorText.h"
 #include "platform/win32/UsbDeviceNotice.h"
 #include "platform/win32/WideText.h"
@@ -136,8 +137,8 @@ int CQuelmPairDlg::ShownPage() const {
 }
 
 void CQuelmPairDlg::OpenHelp() const {
-    // The shell's own viewer; a missing file is the shell's business, not a message of ours.
-    ShellExecuteW(nullptr, L"open", wide(files.help), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellHelpViewer viewer;
+    OpenHelpFile(files.help, viewer, services.prompts, services.messages, Handle());
 }
 
 bool CQuelmPairDlg::PreTranslateMessage(MSG& message) {

@@ -80,6 +80,13 @@ constexpr MessageTexts::Key keyTable[] = {
                   u"QuelmPair 无法打开窗口：\n%1\n\n请重新启动 QuelmPair；如果一直这样，请重启电脑或联系 IT。",
                   u"QuelmPair cannot open its window:\n%1\n\nStart QuelmPair again; if this goes on, restart the "
                   u"computer or call IT."),
+    QUELM_MESSAGE(msg_help_not_opened,
+                  u"帮助没有打开。QuelmPair "
+                  u"正以管理员权限运行，由它直接打开的帮助也会有管理员权限，所以要由桌面来打开，但桌面没能打开它。\n\n"
+                  u"帮助文件在：\n%1\n\n请在资源管理器里双击打开它。",
+                  u"The help was not opened. QuelmPair runs with administrator rights, and a help window it opened "
+                  u"itself would have them too, so the desktop is asked to open it, and the desktop could not.\n\nThe "
+                  u"help file is:\n%1\n\nOpen it with a double-click in Explorer."),
 };
 // Every text has its key: an array left short would hold keys without a text.
 static_assert(std::size(keyTable) == MessageTexts::KeyCount);

@@ -45,6 +45,8 @@ public:
     std::u16string msg_station_file_bad;
     // The main window could not be made or drawn: %1 what failed, with the system's reason.
     std::u16string msg_window_failed;
+    // %1 help.chm: an elevated program could not have the desktop open it.
+    std::u16string msg_help_not_opened;
 
     struct Key {
         const char16_t* name;  // the element name in language.xml
@@ -52,7 +54,7 @@ public:
         const char16_t* chinese;
         const char16_t* english;
     };
-    static constexpr size_t KeyCount = 17;
+    static constexpr size_t KeyCount = 18;
     static const std::array<Key, KeyCount> keys;
 };
 

@@ -7,6 +7,7 @@
 // clang-format on
 
 #include "model/CounterStore.h"
+#include "model/MessageTexts.h"
 #include "model/ModelTable.h"
 #include "model/TextTable.h"
 #include "pages/ProductionLog.h"
@@ -41,6 +42,8 @@ struct PageServices {
     HMODULE skinModule;
     // The serial counter's place in QuelmPair.xml: saved after every write and at the close.
     CounterStore& counter;
+    // The program's own messages, in the operator's language.
+    const MessageTexts& messages;
 };
 
 // Marks a page operation for its whole length: a close request that arrives from inside it (a message box

@@ -120,11 +120,12 @@ bool CListBoxEx::OnDrawItem(DRAWITEMSTRUCT& item) {
     request.itemData = static_cast<uintptr_t>(item.itemData);
     const ListRowLook look = ChooseListRowLook(request);
 
-    if (look.fillSelected || look.fillSelectedAgain) {
+    if (look.fill == RowFill::Selected) {
         const UniqueBrush selectedBrush(CreateSolidBrush(selectedBackColor));
-        if (look.fillSelected) FillRect(dc, &row, selectedBrush.get());
-        if (look.fillBackground) FillRect(dc, &row, backBrush.get());
-        if (look.fillSelectedAgain) FillRect(dc, &row, selectedBrush.get());
+        FillRect(dc, &row, selectedBrush.get());
+    } else if (const HBRUSH back = OnColor(WM_CTLCOLORLISTBOX, dc)) {
+        // The brush the list paints its background with, enabled or not.
+        FillRect(dc, &row, back);
     }
     if (!look.drawsText) return true;
 

@@ -23,12 +23,12 @@ struct ListRowRequest {
     uintptr_t itemData = 0;
 };
 
-// The fills, in the order they are made; a row that loses its selection is first filled in the selected
-// colour and then painted back, so only the last fill shows.
+enum class RowFill { Selected, Background };
+
+// Every request draws the whole row, its fill and then its text, whatever the platform asks to be redrawn:
+// text drawn again over itself, as a focus change after a selection change would, comes out heavier.
 struct ListRowLook {
-    bool fillSelected = false;
-    bool fillBackground = false;
-    bool fillSelectedAgain = false;
+    RowFill fill = RowFill::Background;
     RowTextColour text = RowTextColour::Text;
     bool drawsText = false;
     bool showsTick = false;
@@ -36,11 +36,9 @@ struct ListRowLook {
 
 constexpr ListRowLook ChooseListRowLook(const ListRowRequest& request) {
     ListRowLook look;
-    look.fillSelected = request.selected || request.selectAction;
-    look.fillBackground = !request.selected && request.selectAction;
     if (request.selected) {
+        look.fill = RowFill::Selected;
         look.text = RowTextColour::SelectedText;
-        look.fillSelectedAgain = request.focusAction && !request.hasFocus;
     }
     if (request.disabled) look.text = RowTextColour::Disabled;
     look.drawsText = request.hasRow;

@@ -266,6 +266,33 @@ def case_help_tab_double_click(h):
     check(len(openings()) == 2, f"a double-click on the help tab opened the help file {len(openings())} times")
 
 
+def case_help_opened_by_the_desktop(h):
+    """The help viewer must not run with the program's administrator rights: an elevated program has the
+    desktop's shell open help.chm, so the viewer is a child of Explorer, never of QuelmPair. Under Wine every
+    program runs elevated (a full administrator token), as QuelmPair does when chooser starts it, so this is
+    that route; the route of a program that is not elevated, its own ShellExecuteW, is left to the native test
+    of the decision, and so is a desktop without a shell to ask."""
+    folder = h.folder(help_file=True)
+    opened = os.path.join(folder.path, "opened.txt")
+    viewer = "Z:" + os.path.abspath(h.options.helpopened).replace("/", "\\")
+    h.wine.run("reg", "add", r"HKCR\.chm", "/ve", "/d", "QuelmTestHelp", "/f")
+    h.wine.run("reg", "add", r"HKCR\QuelmTestHelp\shell\open\command", "/ve", "/d",
+               f'"{viewer}" "{folder.windows_path("opened.txt")}" "%1"', "/f")
+    window = h.main_window(h.start(folder))
+    window.click(centre(TAB_RECTS[HELP_TAB]))
+    line = wait_for("the help viewer to start",
+                    lambda: os.path.exists(opened) and open(opened, encoding="utf-8-sig").read().strip())
+    path, _, parent = line.partition("|")
+    check(path.lower() == folder.windows_path("help.chm").lower(),
+          f"the viewer was given {path!r}, not the help.chm beside the program")
+    check(parent.lower() == "explorer.exe", f"the help viewer was started by {parent!r}, not by the desktop's shell")
+    window.click(centre(TAB_RECTS[3]))
+    window.rest_mouse()
+    window.wait_showing(3, receiver=False, what="a tab click after the help tab")
+    others = [w for w in h.screen.windows(pid=window.process.pid) if w != window.window]
+    check(not others, f"the program showed a window beside the help: {[h.screen.name(w) for w in others]}")
+
+
 def case_keys_leave_window_open(h):
     folder = h.folder()
     window = h.main_window(h.start(folder))
@@ -522,6 +549,7 @@ CASES = [
     case_start_state,
     case_tabs,
     case_help_tab_double_click,
+    case_help_opened_by_the_desktop,
     case_keys_leave_window_open,
     case_dragging,
     case_second_start,
@@ -540,7 +568,7 @@ CASES = [
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("program", "simctl", "driver", "notice", "faceshow", "holdname", "prefix", "source"):
+    for name in ("program", "simctl", "driver", "notice", "faceshow", "holdname", "helpopened", "prefix", "source"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--only", help="run the cases whose names contain this")
     options = parser.parse_args()

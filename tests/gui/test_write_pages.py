@@ -10,6 +10,7 @@ Cases that need the same receivers share one program start; a case that fails en
 next case starts from a fresh one.
 """
 import argparse
+import contextlib
 import csv
 import datetime
 import io
@@ -424,6 +425,70 @@ def group_holding_2600(w):
     check_record(w.folder, attempts + 1, "T6", "Q310 + C2600", "0x0310 + 0x2600", before, "1BCF:05C2", "refused")
 
 
+def group_rows_toggled_off_look_untouched(w):
+    """Rows toggled on and off again look as they did before anything was clicked: the list redraws a row for
+    its selection and then for its focus, and a row whose text were drawn again without its background would
+    come out heavier and darker. So would the focused row when the whole list is painted again.
+
+    Only anti-aliased text shows it: Wine draws the list's font, MS Shell Dlg (its Tahoma), without smoothing at
+    this size, so for this case the prefix serves that face with a smoothed one, as ClearType or grey smoothing
+    do on a station."""
+    with smoothed_list_font(w.h):
+        folder = w.h.folder(model=False)
+        folder.put("QuelmPair.xml", model_text())
+        window = w.open([RECEIVER_05C2], 1, folder=folder)  # a fresh start: no row has been touched
+        untouched = window.capture().crop(LIST_RECT)
+        try:
+            toggle_rows_and_compare(w, window, untouched)
+        finally:
+            w.stop()  # the next case starts with the prefix's own font
+
+
+@contextlib.contextmanager
+def smoothed_list_font(h):
+    key = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes"
+    found = re.search(r"MS Shell Dlg\s+REG_SZ\s+(.*)", h.wine.run("reg", "query", key, "/v", "MS Shell Dlg").stdout)
+    h.wine.run("reg", "add", key, "/v", "MS Shell Dlg", "/d", "WenQuanYi Micro Hei", "/f")
+    try:
+        yield
+    finally:
+        if found:
+            h.wine.run("reg", "add", key, "/v", "MS Shell Dlg", "/d", found.group(1).strip(), "/f")
+        else:
+            h.wine.run("reg", "delete", key, "/v", "MS Shell Dlg", "/f")
+
+
+def toggle_rows_and_compare(w, window, untouched):
+    # Text in the untouched rows at all, and smoothed: more than its ink and the background.
+    colours = set(untouched.crop((0, 0, untouched.width, ROW_HEIGHT * len(MODELS))).getdata())
+    check(len(colours) > 2, f"the list's text is not smoothed: {len(colours)} colours in its rows")
+
+    def row_pixels(image, index):
+        return image.crop((0, ROW_HEIGHT * index, image.width, ROW_HEIGHT * (index + 1)))
+
+    def check_rows(when, rows):
+        image = window.capture().crop(LIST_RECT)
+        for index in rows:
+            now, before = row_pixels(image, index), row_pixels(untouched, index)
+            differing = differing_pixels(now, before, tolerance=0)
+            darker = sum(1 for a, b in zip(now.getdata(), before.getdata()) if sum(a) < sum(b))
+            check(differing == 0, f"row {index} {when}: {differing} pixels differ from its untouched look, "
+                  f"{darker} of them darker")
+
+    for name in ("C2600", "LongName10"):
+        w.select([name])
+        w.select([])
+        check_rows(f"after {name} was toggled on and off", [ROW["C2600"], ROW["LongName10"]])
+    # The whole list painted again, the last row toggled holding the focus.
+    window.click(centre(TAB_RECTS[0]))
+    window.rest_mouse()
+    window.wait_showing(0, receiver=True)
+    window.click(centre(TAB_RECTS[1]))
+    window.rest_mouse()
+    window.wait_showing(1, receiver=True)
+    check_rows("after the page was shown again", range(len(MODELS)))
+
+
 def repaint_after_question(w):
     """The window is painted again as soon as the question is answered: its box does not stay over the page
     while the block is written (the protocol's waits keep the thread from painting)."""
@@ -593,6 +658,7 @@ CASES = [
     single_work_mode_not_allowed,
     group_04fc_receiver,
     single_opens_with_last_model,
+    group_rows_toggled_off_look_untouched,
     repaint_after_question,
     kill_after_write,
     read_only_model_file,

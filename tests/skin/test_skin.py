@@ -182,6 +182,38 @@ class StateSets(unittest.TestCase):
                 self.assertLess(statistics.mean(edges.getdata()), 40)
 
 
+class ActionButtons(unittest.TestCase):
+    # Each page kind's action button with its resting and disabled pictures.
+    BUTTONS = (("write", L.WRITE_BUTTON, L.WRITE_NORMAL, L.WRITE_DISABLED),
+               ("pairing", L.PAIR_BUTTON, L.PAIR_NORMAL, L.PAIR_DISABLED))
+
+    def test_resting_button_is_framed_in_green_and_the_disabled_one_is_not(self):
+        # At rest the button must read as ready, not as the disabled picture: a green frame all round.
+        for name, button, normal_id, disabled_id in self.BUTTONS:
+            face = L.in_page_picture(button)
+            sides = {"top": Rect(face.left + 8, face.top, face.right - 8, face.top + 2),
+                     "left": Rect(face.left, face.top + 8, face.left + 2, face.bottom - 8),
+                     "right": Rect(face.right - 2, face.top + 8, face.right, face.bottom - 8),
+                     "bottom": Rect(face.left + 8, face.bottom - 4, face.right - 8, face.bottom)}
+            for side, rect in sides.items():
+                with self.subTest(button=name, side=side):
+                    normal = pixels(load(normal_id), rect)
+                    self.assertGreater(sum(1 for p in normal if GREENISH(p)), len(normal) // 2)
+                    self.assertFalse(any(GREENISH(p) for p in pixels(load(disabled_id), rect)))
+
+    def test_resting_button_is_raised(self):
+        # Its lowest rows, the frame's base, are darker than the frame above them.
+        for name, button, normal_id, _ in self.BUTTONS:
+            with self.subTest(button=name):
+                face = L.in_page_picture(button)
+                picture = load(normal_id)
+                frame = median_colour(picture, Rect(face.left + 8, face.top, face.right - 8, face.top + 2))
+                base = median_colour(picture, Rect(face.left + 8, face.bottom - 2, face.right - 8,
+                                                   face.bottom))
+                self.assertTrue(GREENISH(base))
+                self.assertLess(luminance(base), luminance(frame) * 0.8)
+
+
 def caption_area(button):
     """Where a 12-pixel caption stands: the button without its rounded edge."""
     return L.in_page_picture(button).inset(8, 6)

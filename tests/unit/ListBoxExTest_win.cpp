@@ -193,6 +193,64 @@ TEST_F(ModelList, PaintsRowsInTheirColoursWithTheTickOnTheSelectedTaggedRow) {
     }
 }
 
+// Whatever the platform asks to be redrawn, a row comes out as it looks drawn whole on its state's colour:
+// filled, then its text once. Each request is made twice on the same pixels, as the platform makes a
+// selection change and then a focus change of one row; text drawn again unfilled would come out heavier.
+TEST_F(ModelList, EveryDrawingOfARowPaintsItOnceOverItsFill) {
+    CListBoxEx list;
+    Make(list, multipleSelection, 3);
+    RECT row{};
+    Send(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    const int width = row.right, height = row.bottom;
+    const auto draw = [&](const PixelCanvas& canvas, UINT action, UINT state) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = listId;
+        item.itemID = 1;
+        item.itemAction = action;
+        item.itemState = state;
+        item.hwndItem = list.handle();
+        item.hDC = canvas.dc();
+        item.rcItem = row;
+        item.itemData = taggedRowData;
+        SendMessageW(host.handle(), WM_DRAWITEM, listId, reinterpret_cast<LPARAM>(&item));
+        GdiFlush();
+    };
+    struct Case {
+        const char* request;
+        UINT action, state;
+    };
+    const Case cases[] = {
+        {"unselected row drawn whole", ODA_DRAWENTIRE, 0},
+        {"unselected row drawn whole with the focus", ODA_DRAWENTIRE, ODS_FOCUS},
+        {"row toggled off", ODA_SELECT, ODS_FOCUS},
+        {"unselected row gaining the focus", ODA_FOCUS, ODS_FOCUS},
+        {"unselected row losing the focus", ODA_FOCUS, 0},
+        {"selected row drawn whole", ODA_DRAWENTIRE, ODS_SELECTED},
+        {"row toggled on", ODA_SELECT, ODS_SELECTED | ODS_FOCUS},
+        {"selected row gaining the focus", ODA_FOCUS, ODS_SELECTED | ODS_FOCUS},
+        {"selected row losing the focus", ODA_FOCUS, ODS_SELECTED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        const bool selected = (c.state & ODS_SELECTED) != 0;
+        // The row as it should look: drawn whole, once, over its state's colour.
+        PixelCanvas expected(width, height, Rgb(selected ? selectedBack : back));
+        draw(expected, ODA_DRAWENTIRE, c.state);
+        // Over a colour no row has: whatever the drawing leaves unfilled shows.
+        PixelCanvas canvas(width, height, 0xFF00FF);
+        draw(canvas, c.action, c.state);
+        draw(canvas, c.action, c.state);
+        int differing = 0;
+        for (int y = row.top; y < row.bottom; ++y)
+            for (int x = 0; x < width; ++x) differing += canvas.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        // The text is there at all.
+        EXPECT_GT(NotOfColour(expected, RECT{0, row.top, width / 2, row.bottom}, Rgb(selected ? selectedBack : back)),
+                  0);
+    }
+}
+
 TEST_F(ModelList, DisabledListShowsItsRowsInTheSystemsDimColours) {
     CListBoxEx list;
     Make(list, singleSelection, 2);

@@ -1,5 +1,5 @@
-// How the model list draws a row, decided from the draw request: its fills in order, its text colour,
-// and the tick on selected tagged rows.
+// How the model list draws a row, decided from the draw request: its fill, its text colour, and the tick
+// on selected tagged rows.
 #include <gtest/gtest.h>
 
 #include "skin/ListRowLook.h"
@@ -15,26 +15,33 @@ const char* name(RowTextColour colour) {
     return "?";
 }
 
-TEST(ListRowLook, FillsAndTextColourFollowStateAndAction) {
+const char* name(RowFill fill) { return fill == RowFill::Selected ? "selected" : "background"; }
+
+// Whatever the platform asks to be redrawn, the row is filled once in its state's colour before its text is
+// drawn: text drawn again over itself, unfilled, comes out heavier than its neighbours.
+TEST(ListRowLook, EveryActionFillsTheWholeRowInItsStatesColour) {
     using enum RowTextColour;
     struct Case {
         const char* request;
         bool selected, hasFocus, disabled, selectAction, focusAction;
-        bool fillSelected, fillBackground, fillSelectedAgain;
+        RowFill fill;
         RowTextColour text;
     };
     const Case cases[] = {
-        // An unselected row drawn whole is not filled: the list's background shows.
-        {"plain row", false, false, false, false, false, false, false, false, Text},
-        {"selected row drawn whole", true, false, false, false, false, true, false, false, SelectedText},
-        {"row that gains the selection", true, false, false, true, false, true, false, false, SelectedText},
-        // Filled in the selected colour, then painted back to the background.
-        {"row that loses the selection", false, false, false, true, false, true, true, false, Text},
-        {"selected row losing the focus", true, false, false, false, true, true, false, true, SelectedText},
-        {"selected row gaining the focus", true, true, false, false, true, true, false, false, SelectedText},
-        {"unselected row losing the focus", false, false, false, false, true, false, false, false, Text},
-        {"disabled row", false, false, true, false, false, false, false, false, Disabled},
-        {"disabled selected row", true, false, true, false, false, true, false, false, Disabled},
+        {"plain row drawn whole", false, false, false, false, false, RowFill::Background, Text},
+        {"selected row drawn whole", true, false, false, false, false, RowFill::Selected, SelectedText},
+        {"row that gains the selection", true, true, false, true, false, RowFill::Selected, SelectedText},
+        {"row that loses the selection", false, true, false, true, false, RowFill::Background, Text},
+        {"selected row losing the focus", true, false, false, false, true, RowFill::Selected, SelectedText},
+        {"selected row gaining the focus", true, true, false, false, true, RowFill::Selected, SelectedText},
+        // A row toggled off in a multiple-selection list keeps the caret: the platform asks for its focus
+        // after its selection.
+        {"unselected row gaining the focus", false, true, false, false, true, RowFill::Background, Text},
+        {"unselected row losing the focus", false, false, false, false, true, RowFill::Background, Text},
+        {"focus drawn whole with the row", false, true, false, false, false, RowFill::Background, Text},
+        {"disabled row", false, false, true, false, false, RowFill::Background, Disabled},
+        {"disabled selected row", true, false, true, false, false, RowFill::Selected, Disabled},
+        {"disabled row losing the focus", false, false, true, false, true, RowFill::Background, Disabled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -46,9 +53,7 @@ TEST(ListRowLook, FillsAndTextColourFollowStateAndAction) {
         request.focusAction = c.focusAction;
         request.itemData = taggedRowData;
         const ListRowLook look = ChooseListRowLook(request);
-        EXPECT_EQ(look.fillSelected, c.fillSelected);
-        EXPECT_EQ(look.fillBackground, c.fillBackground);
-        EXPECT_EQ(look.fillSelectedAgain, c.fillSelectedAgain);
+        EXPECT_STREQ(name(look.fill), name(c.fill));
         EXPECT_STREQ(name(look.text), name(c.text));
         EXPECT_TRUE(look.drawsText);
     }

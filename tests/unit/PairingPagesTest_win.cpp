@@ -145,8 +145,8 @@ public:
     ProductionLog productionLog{u"", messages};
     // Pairing saves no counter.
     CounterStore counter{u"", models, messages, {true, true}};
-    PageServices services{texts,  models, receivers, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr),
-                          counter};
+    PageServices services{
+        texts, models, receivers, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr), counter, messages};
     Host host;
     std::unique_ptr<HostDialog> window;
     std::unique_ptr<PairingPage> page, other;

@@ -157,8 +157,9 @@ protected:
     MessageTexts messages;
     ProductionLog productionLog{u"", messages};
     CounterStore counter{folder.file(u"QuelmPair.xml"), models, messages, {true, true}};
-    PageServices services{
-        texts, models, hidInterfaces, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr), counter};
+    PageServices services{texts,   models,  hidInterfaces, channel,
+                          pacer,   prompts, productionLog, GetModuleHandleW(nullptr),
+                          counter, messages};
 };
 
 TEST_F(QuelmPairWindow, AThousandTabSwitchesLeaveNoObjectsAndNoMemoryBehind) {

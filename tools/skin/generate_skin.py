@@ -52,7 +52,10 @@ TAB_LABEL, TAB_SEPARATOR, TAB_HOVER = rgb(0x9BA5B3), rgb(0x343C45), rgb(0x313A44
 BODY_TOP, BODY_BOTTOM = rgb(0x234333), rgb(0x1B3429)
 BODY_TEXT, BODY_HINT = rgb(0xE3ECE6), rgb(0xA9BFB1)
 PANEL_EDGE, BODY_RULE = rgb(0x4B7A5C), rgb(0x30573F)
-FACE_REST_TOP, FACE_REST_BOTTOM, FACE_REST_EDGE = rgb(0xF3F6F8), rgb(0xDCE3E7), rgb(0xAFBBC3)
+# The action buttons at rest: a light face for the fixed slate caption, raised on an accent-green frame
+# whose darker base shows below it as the button's thickness, so the button reads as ready.
+FACE_REST_TOP, FACE_REST_BOTTOM, FACE_REST_SHADE = rgb(0xFFFFFF), rgb(0xE4ECE6), rgb(0xC8D6CC)
+FACE_REST_BASE = rgb(0x1F7A2E)
 FACE_HOVER_TOP, FACE_HOVER_BOTTOM, FACE_HOVER_EDGE = rgb(0x56627A), rgb(0x455064), rgb(0x707D96)
 FACE_PRESSED = rgb(0x161B20)
 WHITE = (255, 255, 255)
@@ -385,15 +388,28 @@ def success_ring(canvas, rect):
 # Parts of the window
 
 
+# The raised face at rest: the green frame's width around the light face, and the depth of the base
+# below the frame. Both stay outside the caption's band, which must read on the light face alone.
+REST_FRAME, REST_DEPTH = 2, 2
+
+
 def button_face(size, state):
-    """An action button: light at rest so its slate caption reads, slate-blue under the mouse for
-    the white caption, dark with a green edge when pressed for the green caption."""
+    """An action button: raised and light at rest, on an accent-green frame, so its slate caption
+    reads and the button looks ready; slate-blue under the mouse for the white caption, dark and
+    flat with a green edge when pressed for the green caption."""
     width, height = size
     face = Image.new("RGBA", size, (0, 0, 0, 0))
     whole = Rect(0, 0, width, height)
     if state == "normal":
-        rounded(face, whole, gradient(size, FACE_REST_TOP, FACE_REST_BOTTOM))
-        rounded_edge(face, whole, FACE_REST_EDGE)
+        rounded(face, whole, FACE_REST_BASE)
+        frame = Rect(0, 0, width, height - REST_DEPTH)
+        rounded(face, frame, ACCENT)
+        top = frame.inset(REST_FRAME, REST_FRAME)
+        rounded(face, top, gradient((top.width, top.height), FACE_REST_TOP, FACE_REST_BOTTOM),
+                radius=RADIUS - REST_FRAME)
+        # The face's own lower edge, a shade darker: it curves away from the light.
+        fill_rect(face, Rect(top.left + RADIUS, top.bottom - 1, top.right - RADIUS, top.bottom),
+                  FACE_REST_SHADE)
     elif state == "hover":
         rounded(face, whole, gradient(size, FACE_HOVER_TOP, FACE_HOVER_BOTTOM))
         rounded_edge(face, whole, FACE_HOVER_EDGE)
