@@ -1,12 +1,18 @@
 #!/usr/bin/python3
-"""Start-up to the first paint of the main window: QuelmPair.exe against a bare popup of the same size.
+"""Start-up to the first paint of the main window: QuelmPair.exe against its skinned floor and a bare popup.
 
-Both run under Wine on a display of their own (Xvfb), alternately, N times each, with one Wine server
-kept up for the whole run. Each program times itself (QUELM_STARTUP_TIMING): from its creation
-(GetProcessTimes) and from its entry point to the end of its first WM_PAINT, so Wine's loader, which takes
-seconds around a process, is left out. Prints the medians and their ratio.
+The three programs run under Wine on a display of their own (Xvfb), one at a time, in rounds: every round
+runs each program once, and the order rotates from round to round, so no program runs twice in a row (the
+same program started again at once comes up slower) and each follows each of the others. One Wine server is
+kept up for the whole run, and a helper process holds one hidden window throughout, so that Wine keeps its
+desktop process between runs (without a window it ends it, and the next run pays to start it again).
 
-    bench/startup/startup_bench.py --runs 15     (from the project's root, after the win64 build)
+Each program times itself (QUELM_STARTUP_TIMING): from its creation (GetProcessTimes) and from its entry
+point to the end of its first WM_PAINT, so Wine's loader, which takes seconds around a process, is left out.
+Prints each program's medians, the ratios of QuelmPair's medians to the floor's and to the bare popup's,
+and the medians of the same ratios taken round by round.
+
+    bench/startup/startup_bench.py --rounds 21     (from the project's root, after a release win64 build)
 """
 import argparse
 import os
@@ -20,8 +26,17 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "gui"))
 from quelm_gui import Display, Wine, wait_for  # noqa: E402
 
+# name: the executable, relative to the build folder
+PROGRAMS = {
+    "QuelmPair": "QuelmPair.exe",
+    "floor": os.path.join("bench", "skinned_floor.exe"),
+    "bare": os.path.join("bench", "bare_popup.exe"),
+}
+HIDDEN_WINDOW = os.path.join("bench", "hidden_window.exe")
+
 
 def run_once(wine, program, timing_file):
+    """Starts the program, waits for its first paint's line, ends it; answers (from creation, from entry)."""
     if os.path.exists(timing_file):
         os.remove(timing_file)
     wine.env["QUELM_STARTUP_TIMING"] = "Z:" + timing_file.replace("/", "\\")
@@ -32,59 +47,118 @@ def run_once(wine, program, timing_file):
     finally:
         process.kill()
         process.wait()
-    _, since_creation, since_entry = line.split()
+    word, since_creation, since_entry = line.split()
+    if word != "first-paint":
+        raise RuntimeError(f"{program}: unexpected timing line {line!r}")
     return float(since_creation), float(since_entry)
+
+
+def rotated(names, round_index):
+    shift = round_index % len(names)
+    return names[shift:] + names[:shift]
+
+
+def load_average():
+    with open("/proc/loadavg") as file:
+        return float(file.read().split()[0])
+
+
+def ratio_line(label, numerator, denominator, medians, rounds):
+    """One line: the ratio of the medians from creation and from entry, and the medians of the rounds'
+    ratios."""
+    parts = []
+    for column, what in ((0, "from creation"), (1, "from entry")):
+        of_medians = medians[numerator][column] / medians[denominator][column]
+        of_rounds = statistics.median(r[numerator][column] / r[denominator][column] for r in rounds)
+        parts.append(f"{what} {of_medians:.2f} (rounds' median {of_rounds:.2f})")
+    return f"{label:<16} " + ", ".join(parts)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--runs", type=int, default=15)
-    parser.add_argument("--build", default="build/win64")
-    parser.add_argument("--prefix", default="build/win64/benchprefix")
+    parser.add_argument("--rounds", type=int, default=21)
+    parser.add_argument("--build", default="build/win64-release", help="the build folder (a release build)")
+    parser.add_argument("--prefix", help="the Wine prefix (default: BUILD/benchprefix)")
+    parser.add_argument("--gap", type=float, default=0.5, help="seconds between one run's end and the next start")
+    parser.add_argument("--no-hidden-window", action="store_true",
+                        help="without the helper's hidden window (to see what Wine's desktop process costs)")
+    parser.add_argument("--same-twice", action="store_true",
+                        help="each program twice in a row, in a fixed order; the second run of each is counted")
+    parser.add_argument("--raw", help="a file for every run's figures (round, program, from creation, from entry)")
     options = parser.parse_args()
     source = os.getcwd()
+    prefix = os.path.abspath(options.prefix or os.path.join(options.build, "benchprefix"))
 
     folder = tempfile.mkdtemp(prefix="quelm-startup-")
-    shutil.copy(os.path.join(options.build, "QuelmPair.exe"), folder)
+    programs = {}
+    for name, path in PROGRAMS.items():
+        shutil.copy(os.path.join(options.build, path), folder)
+        programs[name] = os.path.join(folder, os.path.basename(path))
     for name in ("QuelmPair.xml", "language.xml"):
         shutil.copy(os.path.join(source, "tools", "samples", name), folder)
-    shutil.copy(os.path.join(options.build, "bench", "bare_popup.exe"), folder)
-    programs = {"QuelmPair": os.path.join(folder, "QuelmPair.exe"), "bare": os.path.join(folder, "bare_popup.exe")}
+    shutil.copy(os.path.join(options.build, HIDDEN_WINDOW), folder)
     timing_file = os.path.join(folder, "timing.txt")
+    names = list(programs)
 
     display = Display()
-    wine = Wine(source, os.path.abspath(options.prefix), display)
-    results = {name: [] for name in programs}
+    wine = Wine(source, prefix, display)
+    rounds = []
+    loads = []
+    keeper = None
     try:
         wine.stop_server()
         subprocess.run([os.path.join(source, "tools", "wine-cjk-font.sh"), wine.prefix], env=wine.env, check=True)
         wine.stop_server()
         # One server for the whole run, so that no run pays for starting it.
         subprocess.run([wine.wineserver, "-p"], env=wine.env, check=True)
-        for name, program in programs.items():  # a first run of each warms the caches
-            run_once(wine, program, timing_file)
-        for _ in range(options.runs):
-            for name, program in programs.items():
-                results[name].append(run_once(wine, program, timing_file))
-                time.sleep(0.5)
+        if not options.no_hidden_window:
+            keeper = wine.start(os.path.join(folder, os.path.basename(HIDDEN_WINDOW)))
+        for name in names:  # a first run of each warms the caches and starts Wine's desktop process
+            run_once(wine, programs[name], timing_file)
+            time.sleep(options.gap)
+        for index in range(options.rounds):
+            loads.append(load_average())
+            result = {}
+            for name in names if options.same_twice else rotated(names, index):
+                for _ in range(2 if options.same_twice else 1):
+                    result[name] = run_once(wine, programs[name], timing_file)
+                    time.sleep(options.gap)
+            rounds.append(result)
+            print(f"round {index + 1:>2}: " + "  ".join(f"{name} {result[name][0]:.0f}/{result[name][1]:.0f}"
+                                                         for name in names) + f"  (load {loads[-1]:.1f})",
+                  flush=True)
     finally:
+        if keeper:
+            keeper.kill()
+            keeper.wait()
         wine.stop_server()
         display.close()
         shutil.rmtree(folder, ignore_errors=True)
 
-    print(f"{options.runs} runs each, alternating; milliseconds to the end of the first paint")
-    print(f"{'program':<10} {'from creation: median (min-max)':>34} {'from entry: median':>20}")
+    if options.raw:
+        with open(options.raw, "w") as raw:
+            for index, result in enumerate(rounds):
+                for name in names:
+                    raw.write(f"{index + 1} {name} {result[name][0]:.3f} {result[name][1]:.3f}\n")
+
+    order = "each program twice in a row, the second counted" if options.same_twice else "rotating order"
+    keeping = "without" if options.no_hidden_window else "with"
+    print(f"\n{len(rounds)} rounds, {order}, {keeping} the hidden window, {options.gap} s apart; load"
+          f" {min(loads):.1f} to {max(loads):.1f} (median {statistics.median(loads):.1f})")
+    print("milliseconds to the end of the first paint, medians (min-max)")
+    print(f"{'program':<10} {'from creation':>22} {'from entry':>22} {'creation to entry':>18}")
     medians = {}
-    for name, values in results.items():
-        creation = [value[0] for value in values]
-        entry = [value[1] for value in values]
+    for name in names:
+        creation = [r[name][0] for r in rounds]
+        entry = [r[name][1] for r in rounds]
+        before_entry = [r[name][0] - r[name][1] for r in rounds]
         medians[name] = (statistics.median(creation), statistics.median(entry))
-        print(f"{name:<10} {medians[name][0]:>18.0f} ({min(creation):.0f}-{max(creation):.0f})"
-              f" {medians[name][1]:>20.0f}")
-    pair_ratios = [q[0] / b[0] for q, b in zip(results["QuelmPair"], results["bare"])]
-    print(f"ratio of medians, from creation: {medians['QuelmPair'][0] / medians['bare'][0]:.2f}"
-          f" (median of the pairs' ratios {statistics.median(pair_ratios):.2f}; target at most 1.3)")
-    print(f"ratio of medians, from entry:    {medians['QuelmPair'][1] / medians['bare'][1]:.2f}")
+        print(f"{name:<10} {medians[name][0]:>8.0f} ({min(creation):>4.0f}-{max(creation):<4.0f})"
+              f" {medians[name][1]:>8.0f} ({min(entry):>4.0f}-{max(entry):<4.0f})"
+              f" {statistics.median(before_entry):>18.0f}")
+    print(ratio_line("QuelmPair/floor", "QuelmPair", "floor", medians, rounds) + "   target at most 1.15")
+    print(ratio_line("QuelmPair/bare", "QuelmPair", "bare", medians, rounds))
+    print(ratio_line("floor/bare", "floor", "bare", medians, rounds))
 
 
 if __name__ == "__main__":
