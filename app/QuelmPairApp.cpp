@@ -59,6 +59,9 @@ bool CQuelmPairApp::InitInstance() {
     const Gdiplus::Status started = Gdiplus::GdiplusStartup(&token, &input, nullptr);
     gdiplusToken.reset(token);
     if (started == Gdiplus::Ok) textPreparation.emplace();
+    pictures.emplace(GetModuleHandleW(nullptr));
+    // Decoded beside the making of the main window, which meanwhile waits for its font.
+    if (started == Gdiplus::Ok) pictures->Prepare(CQuelmPairDlg::FirstPaintPictures);
 
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
@@ -101,9 +104,8 @@ bool CQuelmPairApp::InitInstance() {
     productionLog->Start(prompts, nullptr);
     counter.emplace(files.modelTable, models, messages, CounterStore::Setting{counterFromFile, runsElevated()},
                     FileSystem::systemFiles(), station.get());
-    PageServices services{texts,    models,  hidInterfaces,  channel,
-                          pacer,    prompts, *productionLog, GetModuleHandleW(nullptr),
-                          *counter, messages};
+    PageServices services{texts,   models,         hidInterfaces, channel,  pacer,
+                          prompts, *productionLog, *pictures,     *counter, messages};
     {
         CQuelmPairDlg window(services, files, timing);
         SetMainWindow(&window);
@@ -127,6 +129,7 @@ int CQuelmPairApp::ExitInstance() {
     models.FreeModelList();
     instanceMutex.reset();
     textPreparation.reset();
+    pictures.reset();
     gdiplusToken.reset();
     // A program that could not show its window did not do its work.
     return windowFailed ? 1 : Application::ExitInstance();

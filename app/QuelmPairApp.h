@@ -20,6 +20,7 @@
 #include "platform/win32/Win32DeviceIo.h"
 #include "platform/win32/Win32Pacer.h"
 #include "receiver/DriverChannel.h"
+#include "skin/PictureCache.h"
 #include "skin/SkinText.h"
 #include "station/Station.h"
 
@@ -55,6 +56,8 @@ private:
     UniqueGdiplusToken gdiplusToken;
     // Declared after the token: ended before GDI+ stops.
     std::optional<SkinTextPreparation> textPreparation;
+    // The skin's pictures, for the main window and its pages; gone before GDI+ stops.
+    std::optional<PictureCache> pictures;
     UniqueMutex instanceMutex;
     bool windowFailed = false;
 };

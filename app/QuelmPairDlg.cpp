@@ -73,9 +73,8 @@ bool CQuelmPairDlg::OnInitDialog() {
 }
 
 void CQuelmPairDlg::BuildLayout() {
-    const HMODULE module = services.skinModule;
-    backgroundImages = StatePictureSet::Load(module, IDP_WINDOW_NORMAL, IDP_WINDOW_HOVER, IDP_WINDOW_PRESSED);
-    tabStripImages = StatePictureSet::Load(module, IDP_WRITE_PAGE_NORMAL, IDP_WRITE_PAGE_HOVER, IDP_WRITE_PAGE_PRESSED);
+    backgroundImages = services.pictures.Set(IDP_WINDOW_NORMAL, IDP_WINDOW_HOVER, IDP_WINDOW_PRESSED);
+    tabStripImages = services.pictures.Set(IDP_WRITE_PAGE_NORMAL, IDP_WRITE_PAGE_HOVER, IDP_WRITE_PAGE_PRESSED);
 
     // Top-left at the screen's origin, so that the dialog layer centres the window in the work area
     // before it is first shown.

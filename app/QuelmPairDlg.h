@@ -15,6 +15,7 @@
 #include "pages/SkinPage.h"
 #include "platform/win32/Handles.h"
 #include "skin/BitmapBtn.h"
+#include "skin/SkinResources.h"
 #include "skin/StatePictureSet.h"
 
 class CQuelmPairDlg : public Dialog, public PageHost {
@@ -23,6 +24,13 @@ public:
     static constexpr int HelpTab = 4;
     // The page shown at start: mouse pairing.
     static constexpr int FirstPage = 2;
+    // The pictures of the first paint, in the order the window asks for them: its own two surfaces, then
+    // the first page's surface and its two status pictures. Worth decoding ahead (PictureCache::Prepare).
+    static constexpr int FirstPaintPictures[] = {
+        IDP_WINDOW_NORMAL,     IDP_WINDOW_HOVER,       IDP_WINDOW_PRESSED,     IDP_WRITE_PAGE_NORMAL,
+        IDP_WRITE_PAGE_HOVER,  IDP_WRITE_PAGE_PRESSED, IDP_PAIR_PAGE_NORMAL,   IDP_PAIR_PAGE_HOVER,
+        IDP_PAIR_PAGE_PRESSED, IDP_PAIR_PAGE_DISABLED, IDP_STATUS_NO_RECEIVER, IDP_STATUS_MOUSE_READY,
+    };
 
     CQuelmPairDlg(PageServices& services, const ProgramFiles& files, StartupTiming* timing = nullptr);
     ~CQuelmPairDlg() override;

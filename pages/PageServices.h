@@ -15,6 +15,7 @@
 #include "platform/Pacer.h"
 #include "platform/UserPrompts.h"
 #include "receiver/DriverChannel.h"
+#include "skin/PictureCache.h"
 
 // The main window's side of a page's operation: while one runs, a close request waits for it.
 class PageHost {
@@ -38,8 +39,8 @@ struct PageServices {
     UserPrompts& prompts;
     // QuelmPair-log.csv beside the executable: a line for every write that reached the driver.
     ProductionLog& productionLog;
-    // The module whose PNG resources hold the skin.
-    HMODULE skinModule;
+    // The skin's pictures, decoded once for the whole program.
+    PictureCache& pictures;
     // The serial counter's place in QuelmPair.xml: saved after every write and at the close.
     CounterStore& counter;
     // The program's own messages, in the operator's language.

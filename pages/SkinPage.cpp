@@ -21,15 +21,14 @@ bool SkinPage::OnInitDialog() {
 }
 
 void SkinPage::BuildPage() {
-    const HMODULE module = services.skinModule;
-    const StatePictureSet surface =
-        StatePictureSet::Load(module, look.normalId, look.hoverId, look.pressedId, look.disabledId);
+    // The surface is shared with the other pages of its kind (and the tab strip); the body is this page's.
+    const StatePictureSet surface = services.pictures.Set(look.normalId, look.hoverId, look.pressedId, look.disabledId);
     const SkinPicture* normal = surface.Normal();
     const int width = normal ? normal->Width() : 0;
     const int height = normal ? normal->Height() : 0;
     pagePictures = surface.Crop(0, TabStripHeight, width, height - TabStripHeight);
-    noDevicePicture = LoadPngResource(module, IDP_STATUS_NO_RECEIVER);
-    deviceReadyPicture = LoadPngResource(module, look.readyId);
+    noDevicePicture = services.pictures.Get(IDP_STATUS_NO_RECEIVER);
+    deviceReadyPicture = services.pictures.Get(look.readyId);
 }
 
 void SkinPage::RefreshPresence() {
@@ -56,7 +55,7 @@ LRESULT SkinPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void SkinPage::Paint() {
     PAINTSTRUCT paintStruct;
     const HDC dc = BeginPaint(Handle(), &paintStruct);
-    const SkinPicture* status = present ? deviceReadyPicture.get() : noDevicePicture.get();
+    const SkinPicture* status = present ? deviceReadyPicture : noDevicePicture;
     PaintBuffered(Handle(), dc, pagePictures.Normal(), [&](Gdiplus::Graphics& graphics, HDC offscreen, SIZE) {
         DrawTexts(offscreen);
         if (status) DrawPicture(graphics, status, StatusOrigin.x, StatusOrigin.y, status->Width(), status->Height());
@@ -66,7 +65,7 @@ void SkinPage::Paint() {
 
 void SkinPage::DestroyWindow() {
     pagePictures = StatePictureSet();
-    noDevicePicture.reset();
-    deviceReadyPicture.reset();
+    noDevicePicture = nullptr;
+    deviceReadyPicture = nullptr;
     Dialog::DestroyWindow();
 }

@@ -52,6 +52,7 @@ private:
     PageLook look;
     int present = 0;
     StatePictureSet pagePictures;
-    SkinPicturePtr noDevicePicture;
-    SkinPicturePtr deviceReadyPicture;
+    // The picture cache's.
+    const SkinPicture* noDevicePicture = nullptr;
+    const SkinPicture* deviceReadyPicture = nullptr;
 };

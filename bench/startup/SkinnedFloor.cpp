@@ -61,7 +61,7 @@ LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 int run(HINSTANCE instance, int show, StartupTiming& timing) {
     // Decoded before the window is made, as QuelmPair decodes its pictures before its window is shown.
     const SkinPicturePtr background = LoadPngResource(instance, IDP_WINDOW_NORMAL);
-    if (!background || background->width() != width || background->height() != height) return 2;
+    if (!background || background->Width() != width || background->Height() != height) return 2;
     Floor floor{&timing, background.get()};
 
     WNDCLASSW windowClass{};

@@ -145,8 +145,9 @@ public:
     ProductionLog productionLog{u"", messages};
     // Pairing saves no counter.
     CounterStore counter{u"", models, messages, {true, true}};
-    PageServices services{
-        texts, models, receivers, channel, pacer, prompts, productionLog, GetModuleHandleW(nullptr), counter, messages};
+    PictureCache pictures{GetModuleHandleW(nullptr)};
+    PageServices services{texts,   models,        receivers, channel, pacer,
+                          prompts, productionLog, pictures,  counter, messages};
     Host host;
     std::unique_ptr<HostDialog> window;
     std::unique_ptr<PairingPage> page, other;

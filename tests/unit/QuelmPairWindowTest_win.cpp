@@ -157,15 +157,23 @@ protected:
     MessageTexts messages;
     ProductionLog productionLog{u"", messages};
     CounterStore counter{folder.file(u"QuelmPair.xml"), models, messages, {true, true}};
-    PageServices services{texts,   models,  hidInterfaces, channel,
-                          pacer,   prompts, productionLog, GetModuleHandleW(nullptr),
-                          counter, messages};
+    // The same services with other pictures.
+    PageServices servicesWith(PictureCache& cache) {
+        return PageServices{texts,   models,        hidInterfaces, channel, pacer,
+                            prompts, productionLog, cache,         counter, messages};
+    }
+
+    PictureCache pictures{GetModuleHandleW(nullptr)};
+    PageServices services = servicesWith(pictures);
 };
 
 TEST_F(QuelmPairWindow, AThousandTabSwitchesLeaveNoObjectsAndNoMemoryBehind) {
     const LiveObjects before;
     {
-        CQuelmPairDlg window(services, files);
+        // The window's pictures are its cache's, and go with it.
+        PictureCache windowPictures(GetModuleHandleW(nullptr));
+        PageServices windowServices = servicesWith(windowPictures);
+        CQuelmPairDlg window(windowServices, files);
         ASSERT_TRUE(window.Create(nullptr));
         ShowWindow(window.Handle(), SW_SHOW);
         PumpMessages();
@@ -222,9 +230,10 @@ TEST_F(QuelmPairWindow, TheMeasuresSeeLeaksBelowTheirLimits) {
 
 TEST_F(QuelmPairWindow, WithoutPicturesDrawsNothingAndRaisesNothing) {
     // A module without PNG resources stands in for a skin whose pictures are all missing.
-    services.skinModule = GetModuleHandleW(L"kernel32.dll");
+    PictureCache noPictures(GetModuleHandleW(L"kernel32.dll"));
+    PageServices withoutPictures = servicesWith(noPictures);
     const long imagesBefore = UniqueImage::live();
-    CQuelmPairDlg window(services, files);
+    CQuelmPairDlg window(withoutPictures, files);
     ASSERT_TRUE(window.Create(nullptr));
     ShowWindow(window.Handle(), SW_SHOW);
     PumpMessages();
