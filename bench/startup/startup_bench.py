@@ -2,10 +2,11 @@
 """Start-up to the first paint of the main window: QuelmPair.exe against its skinned floor and a bare popup.
 
 The three programs run under Wine on a display of their own (Xvfb), one at a time, in rounds: every round
-runs each program once, and the order rotates from round to round, so no program runs twice in a row (the
-same program started again at once comes up slower) and each follows each of the others. One Wine server is
-kept up for the whole run, and a helper process holds one hidden window throughout, so that Wine keeps its
-desktop process between runs (without a window it ends it, and the next run pays to start it again).
+runs each program once, in every order in turn (six rounds for three programs), so that no program runs twice
+in a row (the same program started again at once comes up slower) and each follows each of the others equally
+often. One Wine server is kept up for the whole run, and a helper process holds one hidden window throughout,
+so that Wine keeps its desktop process between runs (without a window it ends it, and the next run pays to
+start it again).
 
 Each program times itself (QUELM_STARTUP_TIMING): from its creation (GetProcessTimes) and from its entry
 point to the end of its first WM_PAINT, so Wine's loader, which takes seconds around a process, is left out.
@@ -15,6 +16,7 @@ and the medians of the same ratios taken round by round.
     bench/startup/startup_bench.py --rounds 21     (from the project's root, after a release win64 build)
 """
 import argparse
+import itertools
 import os
 import shutil
 import statistics
@@ -53,9 +55,23 @@ def run_once(wine, program, timing_file):
     return float(since_creation), float(since_entry)
 
 
-def rotated(names, round_index):
-    shift = round_index % len(names)
-    return names[shift:] + names[:shift]
+def round_orders(names):
+    """Every order of the programs, arranged in a cycle in which no program runs twice in a row across two rounds
+    either, from the cycle's end back to its start included: each program comes after each of the others
+    equally often over a whole cycle."""
+    orders = [list(order) for order in itertools.permutations(names)]
+
+    def extend(cycle, left):
+        if not left:
+            return cycle if cycle[-1][-1] != cycle[0][0] else None
+        for order in left:
+            if order[0] != cycle[-1][-1]:
+                found = extend(cycle + [order], [other for other in left if other is not order])
+                if found:
+                    return found
+        return None
+
+    return extend(orders[:1], orders[1:]) or orders
 
 
 def load_average():
@@ -99,6 +115,7 @@ def main():
     shutil.copy(os.path.join(options.build, HIDDEN_WINDOW), folder)
     timing_file = os.path.join(folder, "timing.txt")
     names = list(programs)
+    orders = round_orders(names)
 
     display = Display()
     wine = Wine(source, prefix, display)
@@ -119,7 +136,7 @@ def main():
         for index in range(options.rounds):
             loads.append(load_average())
             result = {}
-            for name in names if options.same_twice else rotated(names, index):
+            for name in names if options.same_twice else orders[index % len(orders)]:
                 for _ in range(2 if options.same_twice else 1):
                     result[name] = run_once(wine, programs[name], timing_file)
                     time.sleep(options.gap)
@@ -141,7 +158,7 @@ def main():
                 for name in names:
                     raw.write(f"{index + 1} {name} {result[name][0]:.3f} {result[name][1]:.3f}\n")
 
-    order = "each program twice in a row, the second counted" if options.same_twice else "rotating order"
+    order = "each program twice in a row, the second counted" if options.same_twice else "orders in turn"
     keeping = "without" if options.no_hidden_window else "with"
     print(f"\n{len(rounds)} rounds, {order}, {keeping} the hidden window, {options.gap} s apart; load"
           f" {min(loads):.1f} to {max(loads):.1f} (median {statistics.median(loads):.1f})")
