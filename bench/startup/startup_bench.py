@@ -4,7 +4,7 @@
 The three programs run under Wine on a display of their own (Xvfb), one at a time, in rounds: every round
 runs each program once, in every order in turn (six rounds for three programs), so that no program runs twice
 in a row (the same program started again at once comes up slower) and each follows each of the others equally
-often. One Wine server is kept up for the whole run, and a helper process holds one hidden window throughout,
+often. One Wine server is kept up for the whole run, and a keeper process holds one hidden window throughout,
 so that Wine keeps its desktop process between runs (without a window it ends it, and the next run pays to
 start it again).
 
@@ -97,7 +97,7 @@ def main():
     parser.add_argument("--prefix", help="the Wine prefix (default: BUILD/benchprefix)")
     parser.add_argument("--gap", type=float, default=0.5, help="seconds between one run's end and the next start")
     parser.add_argument("--no-hidden-window", action="store_true",
-                        help="without the helper's hidden window (to see what Wine's desktop process costs)")
+                        help="without the keeper's hidden window (to see what Wine's desktop process costs)")
     parser.add_argument("--same-twice", action="store_true",
                         help="each program twice in a row, in a fixed order; the second run of each is counted")
     parser.add_argument("--raw", help="a file for every run's figures (round, program, from creation, from entry)")
