@@ -24,7 +24,7 @@ struct Floor {
     const SkinPicture* background;
 };
 
-void paint(HWND window, const Floor& floor) {
+void Paint(HWND window, const Floor& floor) {
     PAINTSTRUCT paintStruct;
     const HDC dc = BeginPaint(window, &paintStruct);
     {
@@ -51,7 +51,7 @@ LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         case WM_ERASEBKGND: return TRUE;
         case WM_PAINT:
-            paint(window, *reinterpret_cast<const Floor*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+            Paint(window, *reinterpret_cast<const Floor*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
             return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;
     }

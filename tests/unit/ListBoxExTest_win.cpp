@@ -209,11 +209,11 @@ TEST_F(ModelList, EveryDrawingOfARowPaintsItOnceOverItsFill) {
         item.itemID = 1;
         item.itemAction = action;
         item.itemState = state;
-        item.hwndItem = list.handle();
+        item.hwndItem = list.Handle();
         item.hDC = canvas.dc();
         item.rcItem = row;
         item.itemData = taggedRowData;
-        SendMessageW(host.handle(), WM_DRAWITEM, listId, reinterpret_cast<LPARAM>(&item));
+        SendMessageW(host.Handle(), WM_DRAWITEM, listId, reinterpret_cast<LPARAM>(&item));
         GdiFlush();
     };
     struct Case {
