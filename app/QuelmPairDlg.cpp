@@ -21,33 +21,13 @@
 #include "platform/win32/WideText.h"
 #include "receiver/HidDevice.h"
 #include "skin/BufferedPaint.h"
+#include "skin/SkinLayout.h"
 #include "skin/SkinResources.h"
 #include "skin/SkinText.h"
 
 namespace {
 
-// The window's size when its background picture is missing: the picture's own.
-constexpr SIZE DefaultWindowSize = {486, 360};
-
-struct ButtonPlace {
-    RECT rect;   // in the window
-    POINT crop;  // where its faces are cut from its surface's pictures
-};
-constexpr ButtonPlace closePlace = {{433, 0, 485, 28}, {433, 0}};
-constexpr ButtonPlace seriesPlace = {{11, 38, 110, 63}, {11, 38}};
-// The tabs sit at y 64 of the window and are cut from the top rows of the tab strip pictures; the row
-// leaves 11 pixels of background at its right end.
-constexpr std::array<ButtonPlace, 5> tabPlaces = {{
-    {{0, 64, 98, 98}, {0, 0}},
-    {{98, 64, 195, 98}, {98, 0}},
-    {{195, 64, 290, 98}, {195, 0}},
-    {{290, 64, 386, 98}, {290, 0}},
-    {{386, 64, 475, 98}, {386, 0}},
-}};
-
-// The information line at the top right.
-constexpr float infoPoints = 8;
-constexpr float infoBox[4] = {290, 38, 190, 20};
+constexpr POINT topLeft(const RECT& rect) { return {rect.left, rect.top}; }
 
 bool isKeyTheWindowSwallows(WPARAM key) {
     return key == VK_CANCEL || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE;
@@ -79,23 +59,32 @@ void CQuelmPairDlg::BuildLayout() {
     // Top-left at the screen's origin, so that the dialog layer centres the window in the work area
     // before it is first shown.
     const SkinPicture* background = backgroundImages.Normal();
-    SIZE size = DefaultWindowSize;
+    // Without the picture, the size the skin gives it.
+    SIZE size = SkinLayout::WindowSize;
     if (background && background->Width() > 0 && background->Height() > 0)
         size = {background->Width(), background->Height()};
     SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    const auto makeButton = [&](CBitmapBtn& button, const ButtonPlace& place, const StatePictureSet& surface,
+    // Each button's faces are cut from its surface's pictures at crop.
+    const auto makeButton = [&](CBitmapBtn& button, const RECT& place, const StatePictureSet& surface, POINT crop,
                                 std::function<void()> onClick) {
-        if (!button.Create(Handle(), place.rect, surface, place.crop))
+        if (!button.Create(Handle(), place, surface, crop))
             ReportFailure(u"CreateWindowExW (window button)", GetLastError());
         button.SetOnClick(std::move(onClick));
     };
     // Posted: the close runs after this click's handling has returned.
-    makeButton(closeButton, closePlace, backgroundImages, [this] { PostMessageW(Handle(), WM_CLOSE, 0, 0); });
-    makeButton(seriesButton, seriesPlace, backgroundImages, nullptr);
-    for (int k = 0; k < PageCount; ++k)
-        makeButton(tabButtons[k], tabPlaces[k], tabStripImages, [this, k] { ShowPage(k); });
-    makeButton(tabButtons[HelpTab], tabPlaces[HelpTab], tabStripImages, [this] { OpenHelp(); });
+    makeButton(closeButton, SkinLayout::CloseButton, backgroundImages, topLeft(SkinLayout::CloseButton),
+               [this] { PostMessageW(Handle(), WM_CLOSE, 0, 0); });
+    makeButton(seriesButton, SkinLayout::SeriesButton, backgroundImages, topLeft(SkinLayout::SeriesButton), nullptr);
+    // The tabs are cut from the top rows of the tab strip pictures.
+    static_assert(std::tuple_size_v<decltype(tabButtons)> == SkinLayout::TabButtons.size() &&
+                  SkinLayout::TabButtons.size() == SkinLayout::TabStripButtons.size());
+    const auto makeTab = [&](int k, std::function<void()> onClick) {
+        makeButton(tabButtons[k], SkinLayout::TabButtons[k], tabStripImages, topLeft(SkinLayout::TabStripButtons[k]),
+                   std::move(onClick));
+    };
+    for (int k = 0; k < PageCount; ++k) makeTab(k, [this, k] { ShowPage(k); });
+    makeTab(HelpTab, [this] { OpenHelp(); });
 
     PageHost* host = this;
     pages[0] = std::make_unique<CDlgWriteCode>(services, host);
@@ -222,8 +211,10 @@ void CQuelmPairDlg::Paint() {
         DrawIcon(dc, x, y, appIcon);
     } else {
         PaintBuffered(Handle(), dc, backgroundImages.Normal(), [&](Gdiplus::Graphics&, HDC offscreen, SIZE) {
-            DrawSkinText(offscreen, titleTextColor, services.texts.str_info, infoPoints, Gdiplus::StringAlignmentFar,
-                         infoBox[0], infoBox[1], infoBox[2], infoBox[3]);
+            const RECT& box = SkinLayout::InfoText;
+            DrawSkinText(offscreen, titleTextColor, services.texts.str_info, SkinLayout::InfoPoints,
+                         Gdiplus::StringAlignmentFar, static_cast<float>(box.left), static_cast<float>(box.top),
+                         static_cast<float>(box.right - box.left), static_cast<float>(box.bottom - box.top));
         });
     }
     EndPaint(Handle(), &paintStruct);

@@ -1,29 +1,9 @@
 #include "pages/PairingPage.h"
 
 #include "platform/win32/SystemErrorText.h"
+#include "skin/SkinLayout.h"
 #include "skin/SkinResources.h"
 #include "skin/SkinText.h"
-
-namespace {
-
-struct LineBox {
-    float x, y, width, height;
-};
-// The first line stands apart from the rest; the fourth may run wider, the last is indented.
-constexpr std::array<LineBox, 7> lineBoxes = {{
-    {50, 26, 400, 20},
-    {50, 56, 400, 20},
-    {50, 76, 400, 20},
-    {50, 96, 500, 20},
-    {50, 116, 400, 20},
-    {50, 136, 400, 20},
-    {56, 156, 400, 20},
-}};
-constexpr float instructionPoints = 8;
-// The caption sits two pixels below the button's centre.
-constexpr POINT captionOffset = {0, 2};
-
-}  // namespace
 
 PairingPage::PairingPage(int templateId, int readyId, const InstructionTexts& lines, PageServices& services,
                          PageHost* host)
@@ -38,8 +18,8 @@ void PairingPage::BuildPage() {
     const RECT& rect = ActionButtonRect;
     if (!actionButton.Create(Handle(), rect, BodyPictures(), POINT{rect.left, rect.top}))
         ReportFailure(u"CreateWindowExW (pairing button)", GetLastError());
-    actionButton.SetCaption(services.texts.str_startpair, captionOffset.x, captionOffset.y,
-                            CaptionOrientation::Horizontal);
+    const POINT& offset = SkinLayout::PairCaptionOffset;
+    actionButton.SetCaption(services.texts.str_startpair, offset.x, offset.y, CaptionOrientation::Horizontal);
     actionButton.SetOnClick([this] { OnActionPressed(); });
 }
 
@@ -80,8 +60,9 @@ void PairingPage::FinishAction() {
 
 void PairingPage::DrawTexts(HDC offscreen) {
     for (size_t k = 0; k < lines.size(); ++k) {
-        const LineBox& box = lineBoxes[k];
-        DrawSkinText(offscreen, instructionTextColor, services.texts.*lines[k], instructionPoints,
-                     Gdiplus::StringAlignmentNear, box.x, box.y, box.width, box.height);
+        const RECT& box = SkinLayout::InstructionLines[k];
+        DrawSkinText(offscreen, instructionTextColor, services.texts.*lines[k], SkinLayout::InstructionPoints,
+                     Gdiplus::StringAlignmentNear, static_cast<float>(box.left), static_cast<float>(box.top),
+                     static_cast<float>(box.right - box.left), static_cast<float>(box.bottom - box.top));
     }
 }

@@ -10,13 +10,14 @@
 #include "pages/SkinPage.h"
 #include "receiver/PairAction.h"
 #include "skin/BitmapBtn.h"
+#include "skin/SkinLayout.h"
 
 class PairingPage : public SkinPage, protected PairPageSide {
 public:
-    using InstructionTexts = std::array<std::u16string TextTable::*, 7>;
+    using InstructionTexts = std::array<std::u16string TextTable::*, SkinLayout::InstructionLines.size()>;
 
     // The button's place on the page, which its faces are cut from too.
-    static constexpr RECT ActionButtonRect = {321, 209, 449, 238};
+    static constexpr RECT ActionButtonRect = SkinLayout::PairButton;
     PairingPage(int templateId, int readyId, const InstructionTexts& lines, PageServices& services, PageHost* host);
 
     HWND ActionButtonHandle() const { return actionButton.Handle(); }

@@ -2,14 +2,8 @@
 
 #include "receiver/HidDevice.h"
 #include "skin/BufferedPaint.h"
+#include "skin/SkinLayout.h"
 #include "skin/SkinResources.h"
-
-namespace {
-
-// Page pictures repeat the tab strip in their top rows; a page is the rest.
-constexpr int TabStripHeight = 34;
-
-}  // namespace
 
 SkinPage::SkinPage(int templateId, const PageLook& look, PageServices& services, PageHost* host)
     : Dialog(templateId), services(services), host(host), look(look) {}
@@ -26,7 +20,8 @@ void SkinPage::BuildPage() {
     const SkinPicture* normal = surface.Normal();
     const int width = normal ? normal->Width() : 0;
     const int height = normal ? normal->Height() : 0;
-    pagePictures = surface.Crop(0, TabStripHeight, width, height - TabStripHeight);
+    // Page pictures repeat the tab strip in their top rows; a page is the rest.
+    pagePictures = surface.Crop(0, SkinLayout::StripHeight, width, height - SkinLayout::StripHeight);
     noDevicePicture = services.pictures.Get(IDP_STATUS_NO_RECEIVER);
     deviceReadyPicture = services.pictures.Get(look.readyId);
 }

@@ -5,6 +5,7 @@
 
 #include "framework/Dialog.h"
 #include "pages/PageServices.h"
+#include "skin/SkinLayout.h"
 #include "skin/SkinPicture.h"
 #include "skin/StatePictureSet.h"
 
@@ -16,10 +17,10 @@ struct PageLook {
 
 class SkinPage : public Dialog {
 public:
-    // Pages measure 486 x 262 and sit below the tabs.
-    static constexpr RECT Area = {0, 98, 486, 360};
+    // Where pages sit in the main window: below the tabs.
+    static constexpr RECT Area = SkinLayout::PageArea;
     // Where the status picture stands on the page.
-    static constexpr POINT StatusOrigin = {12, 207};
+    static constexpr POINT StatusOrigin = SkinLayout::StatusPosition;
 
     SkinPage(int templateId, const PageLook& look, PageServices& services, PageHost* host);
 

@@ -10,7 +10,6 @@ constexpr COLORREF SelectedBackColor = RGB(0x3B, 0x66, 0x45);
 constexpr COLORREF ListBackColor = RGB(0x2D, 0x52, 0x3E);
 constexpr COLORREF ItemTextColor = RGB(0, 0, 0);
 constexpr COLORREF SelectedTextColor = RGB(0x39, 0xB5, 0x4A);
-constexpr short ItemHeight = 17;
 
 const MessageFace& faceFor(WriteFace face) {
     switch (face) {
@@ -45,8 +44,7 @@ void WritePage::BuildPage() {
     const RECT& place = ActionButtonRect;
     if (!actionButton.Create(Handle(), place, BodyPictures(), POINT{place.left, place.top}))
         ReportFailure(u"CreateWindowExW (write button)", GetLastError());
-    // Lowered by two pixels, in the button's own coordinates.
-    actionButton.SetTextRect(RECT{0, 2, place.right - place.left, place.bottom - place.top});
+    actionButton.SetTextRect(SkinLayout::WriteCaptionRect);
     actionButton.SetCaption(services.texts.str_startwrite, 0, 0, CaptionOrientation::Horizontal);
     actionButton.SetAltCaption(services.texts.str_writeing);
     actionButton.SetOnClick([this] { OnActionPressed(); });
@@ -55,7 +53,7 @@ void WritePage::BuildPage() {
         ReportFailure(u"CreateWindowExW (model list)", GetLastError());
     modelList.SetBackColors(SelectedBackColor, ListBackColor);
     modelList.SetTextColors(ItemTextColor, SelectedTextColor);
-    modelList.SetItemHeight(ItemHeight);
+    modelList.SetItemHeight(static_cast<short>(SkinLayout::ListItemHeight));
 }
 
 void WritePage::FillModelList() {

@@ -12,12 +12,13 @@
 #include "receiver/WriteAction.h"
 #include "skin/BitmapBtn.h"
 #include "skin/ListBoxEx.h"
+#include "skin/SkinLayout.h"
 
 class WritePage : public SkinPage, protected WritePageSide, private AttemptRecorder {
 public:
     // The button and the list, in page coordinates.
-    static constexpr RECT ActionButtonRect = {320, 209, 453, 239};
-    static constexpr RECT ModelListRect = {74, 25, 409, 161};
+    static constexpr RECT ActionButtonRect = SkinLayout::WriteButton;
+    static constexpr RECT ModelListRect = SkinLayout::ModelList;
     static constexpr int ModelListId = 1;
 
     WritePage(int templateId, PageServices& services, PageHost* host, DWORD listStyle);

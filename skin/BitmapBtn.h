@@ -15,6 +15,7 @@
 #include "framework/ChildControl.h"
 #include "platform/win32/Handles.h"
 #include "skin/ButtonLook.h"
+#include "skin/SkinLayout.h"
 #include "skin/SkinPicture.h"
 #include "skin/StatePictureSet.h"
 
@@ -53,7 +54,7 @@ public:
     static constexpr COLORREF hoverTextColor = RGB(0xFF, 0xFF, 0xFF);
     static constexpr COLORREF pressedTextColor = RGB(0x39, 0xB5, 0x4A);
     // Cell height of the caption font, in logical units.
-    static constexpr int captionFontHeight = 12;
+    static constexpr int captionFontHeight = SkinLayout::CaptionFontHeight;
 
 protected:
     void OnAttached() override;

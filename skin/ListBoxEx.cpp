@@ -20,8 +20,6 @@ void CListBoxEx::OnAttached() {
     textColor = GetSysColor(COLOR_WINDOWTEXT);
     selectedTextColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
     selectedBackColor = GetSysColor(COLOR_HIGHLIGHT);
-    tickWidth = 16;
-    tickHeight = 16;
 }
 
 void CListBoxEx::AddItem(const std::u16string& text) {
@@ -138,7 +136,8 @@ bool CListBoxEx::OnDrawItem(DRAWITEMSTRUCT& item) {
     if (look.showsTick) {
         if (const SkinPicture* picture = TickPicture()) {
             Gdiplus::Graphics graphics(dc);
-            const Gdiplus::Rect target(row.right - tickFromRight, row.top, tickWidth, tickHeight);
+            const Gdiplus::Rect target(row.right - tickFromRight, row.top, SkinLayout::TickSize.cx,
+                                       SkinLayout::TickSize.cy);
             graphics.DrawImage(picture->GetBitmap(), target, 0, 0, picture->Width(), picture->Height(),
                                Gdiplus::UnitPixel);
         }

@@ -15,6 +15,7 @@
 #include "framework/ChildControl.h"
 #include "platform/win32/Handles.h"
 #include "skin/ListRowLook.h"
+#include "skin/SkinLayout.h"
 #include "skin/SkinPicture.h"
 
 // Posted to the parent on every selection change: wParam the list's control identifier, lParam 0.
@@ -47,9 +48,10 @@ public:
     // The height of rows added from now on; rows already there keep theirs.
     void SetItemHeight(short height);
 
-    static constexpr int fontHeight = 14;
+    static constexpr int fontHeight = SkinLayout::ListFontHeight;
     // The tick's left edge from the row's right edge, and where the text starts in the row.
-    static constexpr int tickFromRight = 30, textLeft = 5, textTop = 2;
+    static constexpr int tickFromRight = SkinLayout::TickFromRowRight;
+    static constexpr int textLeft = SkinLayout::ListTextAt.x, textTop = SkinLayout::ListTextAt.y;
 
 protected:
     void OnAttached() override;
@@ -66,7 +68,6 @@ private:
     UniqueFont font;
     short itemHeight = 20;
     COLORREF textColor = 0, selectedTextColor = 0, selectedBackColor = 0;
-    int tickWidth = 16, tickHeight = 16;
     UniqueBrush backBrush;
     // Made the first time the list is drawn disabled; lives as long as the list.
     UniqueBrush disabledBrush;

@@ -10,6 +10,7 @@
 #include "framework/Dialog.h"
 #include "skin/BitmapBtn.h"
 #include "skin/MessageFace.h"
+#include "skin/SkinLayout.h"
 #include "skin/SkinPicture.h"
 #include "skin/StatePictureSet.h"
 
@@ -26,8 +27,8 @@ public:
     }
 
     // Where the buttons sit, in the face's pixels; each crops its images from the same place.
-    static constexpr RECT closeButtonRect{245, 0, 279, 28};
-    static constexpr RECT okButtonRect{208, 112, 252, 132};
+    static constexpr RECT closeButtonRect = SkinLayout::FaceCloseButton;
+    static constexpr RECT okButtonRect = SkinLayout::FaceOkButton;
 
     int faceImageId = MessageFace::writeSucceeded.faceImageId;
     int hoverImageId = MessageFace::writeSucceeded.hoverImageId;

@@ -8,11 +8,19 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import traceback
 
 from PIL import Image, ImageChops
+
+# The skin's geometry, which the pictures are drawn from and the program is built with; the tests import it
+# as skin_layout once this module has been imported.
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "tools", "skin"))
+import skin_layout as L  # noqa: E402
 
 
 class Failure(AssertionError):
@@ -253,9 +261,9 @@ class Skin:
         return self.picture(number).convert("RGB").crop((x, y, x + width, y + height))
 
     def body(self, number):
-        """A page picture without the tab strip that its top 34 rows repeat."""
+        """A page picture without the tab strip that its top rows repeat."""
         whole = self.picture(number).convert("RGB")
-        return whole.crop((0, 34, whole.width, whole.height))
+        return whole.crop((0, L.STRIP_HEIGHT, whole.width, whole.height))
 
     def over(self, base, number, x, y):
         """The picture drawn with its transparency at (x, y) over a copy of base."""

@@ -12,12 +12,13 @@ import sys
 import tempfile
 
 from quelm_gui import Failure, differing_pixels, run_cases, stop_processes, wait_for
-from test_window import RECEIVER, TAB_RECTS, Harness, centre, check
+from test_window import PAIR_BUTTON, RECEIVER, TAB_RECTS, Harness, centre, check
+import skin_layout as L  # on the path through quelm_gui
 
-# The pairing button, in the window (the page sits at y 98), and where its faces are cut from the page
-# pictures (whole pictures: the tab strip rows included).
-BUTTON_RECT = (321, 98 + 209, 449, 98 + 238)
-BUTTON_FACE_AT = (321, 34 + 209)
+# The pairing button, in the window, and where its faces are cut from the page pictures (whole pictures: the
+# tab strip rows included).
+BUTTON_RECT = PAIR_BUTTON
+BUTTON_FACE_AT = L.in_page_picture(L.PAIR_BUTTON)[:2]
 NORMAL_PICTURE, PRESSED_PICTURE = 145, 144
 # The caption is centred, two pixels low: its band is left out of the face comparison and looked at by colour.
 CAPTION_BAND = (24, 5, 104, 27)

@@ -14,50 +14,56 @@ import xml.etree.ElementTree as ElementTree
 
 from quelm_gui import (Display, Failure, ProgramFolder, Screen, Skin, Wine, differing_pixels, run_cases, stop_processes,
                        wait_for)
+import skin_layout as L  # on the path through quelm_gui
 
-WINDOW_SIZE = (486, 360)
-TAB_RECTS = [(0, 64, 98, 98), (98, 64, 195, 98), (195, 64, 290, 98), (290, 64, 386, 98), (386, 64, 475, 98)]
-SERIES_RECT = (11, 38, 110, 63)
-CLOSE_RECT = (433, 0, 485, 28)
-PAGE_TOP = 98
-STATUS_AT = (12, 207)
+WINDOW_SIZE = L.WINDOW_SIZE
+WIDTH, HEIGHT = WINDOW_SIZE
+TAB_RECTS = L.TAB_BUTTONS
+SERIES_RECT = L.SERIES_BUTTON
+CLOSE_RECT = L.CLOSE_BUTTON
+PAGE_TOP = L.PAGE_AREA.top
+STATUS_AT = L.STATUS_POSITION
 HELP_TAB = 4
 # Pictures of each page: its surface and its ready status.
 PAGE_SURFACE = {0: 135, 1: 135, 2: 145, 3: 145}
 PAGE_READY = {0: 148, 1: 148, 2: 150, 3: 149}
 NO_RECEIVER = 151
-# Parts of the window no run-time text covers: everything but the information line, the page's instruction
-# lines and its action button's caption (the button spans both pages' buttons, (320, 209)-(453, 239) at most).
-ACTION_BUTTON_SPAN = (320, 98 + 209, 453, 98 + 239)
+# Each page's action button draws its caption from the texts, in the window.
+WRITE_BUTTON = L.WRITE_BUTTON.moved(0, PAGE_TOP)
+PAIR_BUTTON = L.PAIR_BUTTON.moved(0, PAGE_TOP)
+# Parts of the window no run-time text covers: everything but the information line, the page's model list or
+# instruction lines, and its action button's caption (the span of both pages' buttons).
+ACTION_BUTTON_SPAN = (min(WRITE_BUTTON.left, PAIR_BUTTON.left), min(WRITE_BUTTON.top, PAIR_BUTTON.top),
+                      max(WRITE_BUTTON.right, PAIR_BUTTON.right), max(WRITE_BUTTON.bottom, PAIR_BUTTON.bottom))
+PAGE_TEXT_TOP = PAGE_TOP + min(L.MODEL_LIST.top, *(line.top for line in L.INSTRUCTION_LINES))
+PAGE_TEXT_BOTTOM = PAGE_TOP + max(L.MODEL_LIST.bottom, *(line.bottom for line in L.INSTRUCTION_LINES))
 PLAIN_REGIONS = {
-    "title band": (0, 0, 486, 38),
+    "title band": (0, 0, WIDTH, min(SERIES_RECT.top, L.INFO_TEXT.top)),
     "series label": SERIES_RECT,
-    "tab strip": (0, 64, 486, 98),
-    "page top": (0, 98, 486, 98 + 24),
-    "page bottom": (0, 98 + 180, 486, ACTION_BUTTON_SPAN[1]),
+    "tab strip": (0, L.TAB_ROW_TOP, WIDTH, L.TAB_ROW_BOTTOM),
+    "page top": (0, PAGE_TOP, WIDTH, PAGE_TEXT_TOP),
+    "page bottom": (0, PAGE_TEXT_BOTTOM, WIDTH, ACTION_BUTTON_SPAN[1]),
     "left of the action button": (0, ACTION_BUTTON_SPAN[1], ACTION_BUTTON_SPAN[0], ACTION_BUTTON_SPAN[3]),
-    "right of the action button": (ACTION_BUTTON_SPAN[2], ACTION_BUTTON_SPAN[1], 486, ACTION_BUTTON_SPAN[3]),
-    "page foot": (0, ACTION_BUTTON_SPAN[3], 486, 360),
+    "right of the action button": (ACTION_BUTTON_SPAN[2], ACTION_BUTTON_SPAN[1], WIDTH, ACTION_BUTTON_SPAN[3]),
+    "page foot": (0, ACTION_BUTTON_SPAN[3], WIDTH, HEIGHT),
 }
-# Each page's action button draws its caption from the texts: the page bottom around it is plain.
-WRITE_BUTTON = (320, PAGE_TOP + 209, 453, PAGE_TOP + 239)
-PAIR_BUTTON = (321, PAGE_TOP + 209, 449, PAGE_TOP + 238)
 
 
 def plain_regions(page):
+    """With one page shown, the page bottom around its own button is plain."""
     button = WRITE_BUTTON if page in (0, 1) else PAIR_BUTTON
     regions = {name: rect for name, rect in PLAIN_REGIONS.items() if name != "page bottom"}
     top = PLAIN_REGIONS["page bottom"][1]
     regions.update({
-        "page bottom, left of the button": (0, top, button[0], 360),
-        "page bottom, right of the button": (button[2], top, 486, 360),
+        "page bottom, left of the button": (0, top, button[0], HEIGHT),
+        "page bottom, right of the button": (button[2], top, WIDTH, HEIGHT),
         "above the button": (button[0], top, button[2], button[1]),
-        "below the button": (button[0], button[3], button[2], 360),
+        "below the button": (button[0], button[3], button[2], HEIGHT),
     })
     return regions
 
 
-INFO_RECT = (290, 38, 480, 58)
+INFO_RECT = L.INFO_TEXT
 RECEIVER = ("1BCF", "0501")
 MEMORY_STICK_PATH = r"\\?\USB#VID_0781&PID_5567#4C530001230118102351&0#{a5dcbf10-6530-11d2-901f-00c04fb951ed}"
 LOWER_CASE_05D8_PATH = r"\\?\usb#vid_04fc&pid_05d8#5&04fc05d8&0&1#{a5dcbf10-6530-11d2-901f-00c04fb951ed}"
@@ -168,9 +174,9 @@ class Window:
         series = self.skin.crop(129, SERIES_RECT[0], SERIES_RECT[1], SERIES_RECT[2] - SERIES_RECT[0],
                                 SERIES_RECT[3] - SERIES_RECT[1])
         image.paste(series, SERIES_RECT[:2])
-        for index, rect in enumerate(TAB_RECTS):
+        for index, (rect, face) in enumerate(zip(TAB_RECTS, L.TAB_STRIP_BUTTONS)):
             number = 134 if index == tab else 135
-            image.paste(self.skin.crop(number, rect[0], 0, rect[2] - rect[0], 34), rect[:2])
+            image.paste(self.skin.crop(number, face.left, face.top, face.width, face.height), rect[:2])
         body = self.skin.body(PAGE_SURFACE[page])
         body = self.skin.over(body, PAGE_READY[page] if receiver else NO_RECEIVER, *STATUS_AT)
         image.paste(body, (0, PAGE_TOP))
@@ -480,9 +486,9 @@ def case_missing_help_file(h):
 # The skinned message box, shown by faceshow.exe as a page shows it: the write-failed face, whose pressed
 # picture has the highest id of its three.
 FACE = (169, 168, 170)
-FACE_SIZE = (280, 145)
-FACE_OK_RECT = (208, 112, 252, 132)
-FACE_CLOSE_RECT = (245, 0, 279, 28)
+FACE_SIZE = L.FACE_SIZE
+FACE_OK_RECT = L.FACE_OK_BUTTON
+FACE_CLOSE_RECT = L.FACE_CLOSE_BUTTON
 
 
 class Face:

@@ -23,7 +23,8 @@ import sys
 import tempfile
 
 from quelm_gui import Display, Failure, Screen, Skin, Wine, differing_pixels, run_cases, wait_for  # noqa: F401
-from test_window import PAGE_TOP, TAB_RECTS, WRITE_BUTTON, Harness, Window, centre, check
+from test_window import CLOSE_RECT, PAGE_TOP, TAB_RECTS, WRITE_BUTTON, Harness, Window, centre, check
+import skin_layout as L  # on the path through quelm_gui
 
 # Rows in list order; the single write page opens with the last selected.
 MODELS = [
@@ -34,11 +35,11 @@ MODELS = [
     ("Keys", "0800", "A2", "Keys"),
 ]
 ROW = {name: index for index, (name, *_) in enumerate(MODELS)}
-LIST_RECT = (74, PAGE_TOP + 25, 409, PAGE_TOP + 161)
-ROW_HEIGHT = 17
+LIST_RECT = L.MODEL_LIST.moved(0, PAGE_TOP)
+ROW_HEIGHT = L.LIST_ITEM_HEIGHT
 SELECTED_BACK = (0x3B, 0x66, 0x45)
-BUTTON = (320 + 66, PAGE_TOP + 224)
-FACE_SIZE = (280, 145)
+BUTTON = centre(WRITE_BUTTON)
+FACE_SIZE = L.FACE_SIZE
 # Faces by their picture ids: face, hover, pressed.
 SUCCEEDED, SEVERAL, RECEIVER_UNSUPPORTED, CHOOSE_MODEL, MODEL_UNSUPPORTED, WRITE_FAILED = 155, 158, 161, 164, 167, 169
 RECEIVER_05C2 = ("1BCF", "05C2")
@@ -581,7 +582,7 @@ def record_kept_across_runs(w):
     w.answer("提示")
     w.answer("QuelmPair")  # the record cannot be written: told, the line kept
     w.close_face(w.face(SUCCEEDED))
-    w.window.click((433 + 26, 14))  # the close button
+    w.window.click(centre(CLOSE_RECT))
     w.window.wait_exit("the program to end at its close button")
     kept = records(folder, "QuelmPair-log.pending.csv")
     check(len(kept) == 1 and kept[0][2:5] == ["2.4G", "Q310", "0x0310"] and kept[0][9] == "done",

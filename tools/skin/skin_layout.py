@@ -42,6 +42,7 @@ WINDOW_SIZE = (486, 360)
 CLOSE_BUTTON = Rect(433, 0, 485, 28)
 SERIES_BUTTON = Rect(11, 38, 110, 63)
 INFO_TEXT = Rect.from_size(290, 38, 190, 20)  # str_info, right-aligned, drawn at run time
+INFO_POINTS = 8.0  # its size; pixels follow the screen's resolution
 TAB_ROW_TOP = 64
 TAB_ROW_BOTTOM = 98
 TAB_BUTTONS = (  # in the window; each crops the same x range, y 0 to 33, of the tab strip
@@ -66,6 +67,8 @@ WRITE_BUTTON = Rect(320, 209, 453, 239)
 WRITE_CAPTION_RECT = Rect(0, 2, 133, 30)  # in the button; the caption is centred in it
 MODEL_LIST = Rect(74, 25, 409, 161)
 LIST_ITEM_HEIGHT = 17
+LIST_FONT_HEIGHT = 14  # cell height of the rows' font
+LIST_TEXT_AT = (5, 2)  # where a row's text starts, from the row's top-left corner
 TICK_SIZE = (16, 16)
 TICK_FROM_ROW_RIGHT = 30  # the tick's left edge stands this far left of the row's right edge
 LIST_TICKS = Rect(MODEL_LIST.right - TICK_FROM_ROW_RIGHT, MODEL_LIST.top,
@@ -76,7 +79,7 @@ WRITE_HINT = "写码过程中请勿移动鼠标，请勿拔插接收器"
 # Pairing pages (body coordinates).
 PAIR_BUTTON = Rect(321, 209, 449, 238)
 PAIR_CAPTION_OFFSET = (0, 2)
-INSTRUCTION_LINES = (  # drawn at run time in white, 8 pt, left-aligned
+INSTRUCTION_LINES = (  # drawn at run time in white, left-aligned
     Rect.from_size(50, 26, 400, 20),
     Rect.from_size(50, 56, 400, 20),
     Rect.from_size(50, 76, 400, 20),
@@ -85,6 +88,7 @@ INSTRUCTION_LINES = (  # drawn at run time in white, 8 pt, left-aligned
     Rect.from_size(50, 136, 400, 20),
     Rect.from_size(56, 156, 400, 20),
 )
+INSTRUCTION_POINTS = 8.0  # the lines' size
 
 # Status pictures, drawn whole at this point of every page body.
 STATUS_POSITION = (12, 207)
