@@ -108,8 +108,8 @@ public:
     bool open(const PageKind& first, const PageKind& second) {
         window = std::make_unique<HostDialog>(486, 262);
         if (!window->open()) return false;
-        page = first.Make(services, &host);
-        other = second.Make(services, &host);
+        page = first.make(services, &host);
+        other = second.make(services, &host);
         for (PairingPage* each : {page.get(), other.get()}) {
             if (!each->Create(window->Handle())) return false;
             MoveWindow(each->Handle(), 0, 0, 486, 262, FALSE);
