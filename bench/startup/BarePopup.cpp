@@ -4,29 +4,24 @@
 #include <windows.h>
 
 #include "bench/hooks/StartupTiming.h"
+#include "bench/startup/CentredPopup.h"
 
 namespace {
-
-constexpr int width = 486, height = 360;
 
 struct Popup {
     StartupTiming* timing;
 };
 
 LRESULT CALLBACK popupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Popup* popup = PopupObject<Popup>(window, message, lParam);
     switch (message) {
-        case WM_CREATE: {
-            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-            return 0;
-        }
         case WM_ERASEBKGND: return TRUE;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             const HDC dc = BeginPaint(window, &paint);
             FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
             EndPaint(window, &paint);
-            reinterpret_cast<Popup*>(GetWindowLongPtrW(window, GWLP_USERDATA))->timing->FirstPaintDone();
+            popup->timing->FirstPaintDone();
             return 0;
         }
         case WM_DESTROY: PostQuitMessage(0); return 0;
@@ -39,26 +34,5 @@ LRESULT CALLBACK popupProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     StartupTiming timing;
     Popup popup{&timing};
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = popupProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = L"BarePopup";
-    RegisterClassW(&windowClass);
-
-    RECT area{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    const int x = area.left + (area.right - area.left - width) / 2;
-    const int y = area.top + (area.bottom - area.top - height) / 2;
-    const HWND window = CreateWindowExW(0, L"BarePopup", L"Bare popup", WS_POPUP | WS_SYSMENU, x, y, width, height,
-                                        nullptr, nullptr, instance, &popup);
-    if (!window) return 1;
-    ShowWindow(window, show);
-    UpdateWindow(window);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return 0;
+    return RunCentredPopup(instance, show, L"BarePopup", popupProc, &popup);
 }

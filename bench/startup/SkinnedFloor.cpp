@@ -7,16 +7,15 @@
 #include <windows.h>
 
 #include "bench/hooks/StartupTiming.h"
+#include "bench/startup/CentredPopup.h"
 #include "platform/win32/GdiplusOwners.h"
 #include "skin/SkinPicture.h"
 #include "skin/SkinResources.h"
 
 namespace {
 
-constexpr int width = 486, height = 360;
-// Where QuelmPair draws its information line, in its size and colour.
-constexpr float textBox[4] = {290, 38, 190, 20};
-constexpr float textPoints = 8;
+// QuelmPair's information line: its place, size and colour.
+constexpr RECT textBox = SkinLayout::InfoText;
 constexpr Gdiplus::ARGB textColor = 0xFF555F73;
 
 struct Floor {
@@ -29,13 +28,15 @@ void Paint(HWND window, const Floor& floor) {
     const HDC dc = BeginPaint(window, &paintStruct);
     {
         Gdiplus::Graphics graphics(dc);
-        DrawPicture(graphics, floor.background, 0, 0, width, height);
-        const Gdiplus::Font font(Gdiplus::FontFamily::GenericSansSerif(), textPoints, Gdiplus::FontStyleRegular,
-                                 Gdiplus::UnitPoint);
+        DrawPicture(graphics, floor.background, 0, 0, SkinLayout::WindowSize.cx, SkinLayout::WindowSize.cy);
+        const Gdiplus::Font font(Gdiplus::FontFamily::GenericSansSerif(), SkinLayout::InfoPoints,
+                                 Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
         Gdiplus::StringFormat format(0, LANG_NEUTRAL);
         format.SetAlignment(Gdiplus::StringAlignmentFar);
         const Gdiplus::SolidBrush brush{Gdiplus::Color(textColor)};
-        const Gdiplus::RectF layout(textBox[0], textBox[1], textBox[2], textBox[3]);
+        const Gdiplus::RectF layout(static_cast<float>(textBox.left), static_cast<float>(textBox.top),
+                                    static_cast<float>(textBox.right - textBox.left),
+                                    static_cast<float>(textBox.bottom - textBox.top));
         graphics.DrawString(L"QuelmPair", -1, &font, layout, &format, &brush);
     }
     EndPaint(window, &paintStruct);
@@ -43,16 +44,10 @@ void Paint(HWND window, const Floor& floor) {
 }
 
 LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Floor* floor = PopupObject<const Floor>(window, message, lParam);
     switch (message) {
-        case WM_CREATE: {
-            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-            return 0;
-        }
         case WM_ERASEBKGND: return TRUE;
-        case WM_PAINT:
-            Paint(window, *reinterpret_cast<const Floor*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
-            return 0;
+        case WM_PAINT: Paint(window, *floor); return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -61,31 +56,10 @@ LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 int run(HINSTANCE instance, int show, StartupTiming& timing) {
     // Decoded before the window is made, as QuelmPair decodes its pictures before its window is shown.
     const SkinPicturePtr background = LoadPngResource(instance, IDP_WINDOW_NORMAL);
-    if (!background || background->Width() != width || background->Height() != height) return 2;
+    const SIZE size = SkinLayout::WindowSize;
+    if (!background || background->Width() != size.cx || background->Height() != size.cy) return 2;
     Floor floor{&timing, background.get()};
-
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = floorProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = L"SkinnedFloor";
-    RegisterClassW(&windowClass);
-
-    RECT area{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    const int x = area.left + (area.right - area.left - width) / 2;
-    const int y = area.top + (area.bottom - area.top - height) / 2;
-    const HWND window = CreateWindowExW(0, L"SkinnedFloor", L"Skinned floor", WS_POPUP | WS_SYSMENU, x, y, width,
-                                        height, nullptr, nullptr, instance, &floor);
-    if (!window) return 1;
-    ShowWindow(window, show);
-    UpdateWindow(window);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return 0;
+    return RunCentredPopup(instance, show, L"SkinnedFloor", floorProc, &floor);
 }
 
 }  // namespace
