@@ -118,6 +118,7 @@ def main():
     server.psql("CREATE DATABASE quelm_line", database="quelm")
 
     stations = [Station(name, options, server) for name in ("line-a", "line-b")]
+    server_paused = False
     try:
         first = stations[0]
         done = subprocess.run([first.h.wine.runner, first.h.wine.prefix, options.quelmtool, "store", "init",
@@ -133,6 +134,7 @@ def main():
                 check(station.write(), f"{station.name}: a write was refused with the server up")
         if not options.short:
             server.control("pause")
+            server_paused = True
             # Each holds what is left of its leases; then it refuses.
             for station in stations:
                 done_offline = 0
@@ -141,6 +143,7 @@ def main():
                     check(done_offline <= 2 * LEASE, f"{station.name} wrote {done_offline} serials with no server")
                 check(done_offline >= 1, f"{station.name} held no serial when the server stopped")
             server.control("resume")
+            server_paused = False
             for station in stations:
                 wait_for(f"{station.name} to write again", station.write, timeout=90, step=3)
                 check(station.write(), f"{station.name}: the second write after the server came back")
@@ -165,6 +168,12 @@ def main():
         print(f"FAIL {failure}", flush=True)
         return 1
     finally:
+        # A failure during the outage leaves the server stopped: the tests after this one need it back.
+        if server_paused:
+            try:
+                server.control("resume")
+            except Failure:
+                pass
         for station in stations:
             try:
                 station.w.h.simctl("unplug", *RECEIVER_05C2)

@@ -21,6 +21,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 from quelm_gui import Display, Failure, Screen, Skin, Wine, differing_pixels, run_cases, wait_for  # noqa: F401
 from test_window import CLOSE_RECT, PAGE_TOP, TAB_RECTS, WRITE_BUTTON, Harness, Window, centre, check
@@ -218,7 +219,7 @@ class Writer:
             done = self.h.wine.run(self.quelmtool, "block", "Z:" + model.replace("/", "\\"), *args,
                                    "--serial", str(serial), "--date", today)
         if done.returncode != 0:
-            raise Failure(f"quelmtool block {args}: exit {done.returncode} {done.stderr}")
+            raise Failure(f"quelmtool block {args}: exit {done.returncode} {done.stderr} {done.stdout[-400:]}")
         return [line for line in done.stdout.splitlines() if line.startswith(("send:", "recv:"))]
 
     def check_block(self, args, serial):
@@ -478,6 +479,9 @@ def toggle_rows_and_compare(w, window, untouched):
 
     for name in ("C2600", "LongName10"):
         w.select([name])
+        # Past the double-click time (500 ms): a second click on the same spot within it is a double click,
+        # which the list keeps to itself instead of toggling the row.
+        time.sleep(0.8)
         w.select([])
         check_rows(f"after {name} was toggled on and off", [ROW["C2600"], ROW["LongName10"]])
     # The whole list painted again, the last row toggled holding the focus.
