@@ -637,7 +637,14 @@ def full_disk(w):
               f"{w.driver_log()}")
     finally:
         w.stop()
-        subprocess.run(["umount", mount], capture_output=True)
+        # Wine may hold the program's image a moment after its end on a loaded machine: tried again, then
+        # detached, so that the folder goes in every case.
+        for _ in range(20):
+            if subprocess.run(["umount", mount], capture_output=True).returncode == 0:
+                break
+            time.sleep(1)
+        else:
+            subprocess.run(["umount", "-l", mount], capture_output=True)
         os.rmdir(mount)
 
 
