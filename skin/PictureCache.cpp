@@ -4,17 +4,17 @@
 
 PictureCache::PictureCache(HMODULE module) : source(module) {}
 
-PictureCache::~PictureCache() { stopAhead(); }
+PictureCache::~PictureCache() { StopAhead(); }
 
 void PictureCache::Prepare(std::span<const int> ids) {
     if (thread || !ahead.empty()) return;
     for (const int id : ids) ahead.push_back({id, nullptr});
-    thread.reset(CreateThread(nullptr, 0, decodeAhead, this, 0, nullptr));
+    thread.reset(CreateThread(nullptr, 0, DecodeAhead, this, 0, nullptr));
     // Without the thread every picture is decoded when it is asked for.
     if (!thread) ahead.clear();
 }
 
-DWORD WINAPI PictureCache::decodeAhead(void* parameter) {
+DWORD WINAPI PictureCache::DecodeAhead(void* parameter) {
     auto* cache = static_cast<PictureCache*>(parameter);
     for (size_t k = 0; k < cache->ahead.size(); ++k) {
         AcquireSRWLockShared(&cache->lock);
@@ -35,13 +35,13 @@ DWORD WINAPI PictureCache::decodeAhead(void* parameter) {
     return 0;
 }
 
-void PictureCache::waitForAhead(size_t index) {
+void PictureCache::WaitForAhead(size_t index) {
     AcquireSRWLockExclusive(&lock);
     while (decodedAhead <= index && !aheadEnded) SleepConditionVariableSRW(&decoded, &lock, INFINITE, 0);
     ReleaseSRWLockExclusive(&lock);
 }
 
-void PictureCache::stopAhead() {
+void PictureCache::StopAhead() {
     if (!thread) return;
     AcquireSRWLockExclusive(&lock);
     stopping = true;
@@ -55,7 +55,7 @@ const SkinPicture* PictureCache::Get(int id) {
     SkinPicturePtr picture;
     for (size_t k = 0; k < ahead.size(); ++k) {
         if (ahead[k].id != id || ahead[k].taken) continue;
-        waitForAhead(k);
+        WaitForAhead(k);
         // Counted, or never decoded because the thread stopped first: then it is decoded here.
         AcquireSRWLockShared(&lock);
         const bool counted = decodedAhead > k;

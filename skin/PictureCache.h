@@ -37,12 +37,12 @@ public:
     // A set of the cache's pictures, borrowed from it; disabledId 0 for a surface without one.
     StatePictureSet Set(int normalId, int hoverId, int pressedId, int disabledId = 0);
 
-    HMODULE module() const { return source; }
+    HMODULE Module() const { return source; }
 
 private:
-    static DWORD WINAPI decodeAhead(void* cache);
-    void waitForAhead(size_t index);
-    void stopAhead();
+    static DWORD WINAPI DecodeAhead(void* cache);
+    void WaitForAhead(size_t index);
+    void StopAhead();
 
     HMODULE source;
     std::map<int, SkinPicturePtr> pictures;

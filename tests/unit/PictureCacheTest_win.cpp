@@ -37,7 +37,7 @@ TEST_F(PictureCaches, EachPictureIsDecodedOnceAndSharedByItsSets) {
     const long images = UniqueImage::live(), memory = UniqueGlobalMemory::live();
     {
         PictureCache cache(Module());
-        EXPECT_EQ(cache.module(), Module());
+        EXPECT_EQ(cache.Module(), Module());
         const SkinPicture* normal = cache.Get(IDP_WRITE_PAGE_NORMAL);
         ASSERT_TRUE(normal);
         EXPECT_EQ(cache.Get(IDP_WRITE_PAGE_NORMAL), normal);
