@@ -4,7 +4,7 @@
 SAMPLE := tools/samples/QuelmPair.xml
 QUELMTOOL := build/native-release/quelmtool
 
-.PHONY: run run-line test test-native test-win64 test-win64-release build-win32 test-fuzz deps-run deps-test
+.PHONY: run run-line test test-native test-win64 build-win32 test-fuzz deps-run deps-test
 
 run: deps-run
 	cmake --preset native-release
@@ -26,12 +26,15 @@ run-line: deps-run
 	cmake --build --preset win64 --target QuelmPair QuelmStation simctl qm24msdrv
 	tools/run-line.sh
 
-# Every level in turn; the first failure stops the run and fails make.
+# Every level, each whatever the others did (tools/test-levels.sh): a table of outcomes and times at the end, and
+# make fails when any level failed.
+#   native   the portable core with the sanitizers, quelmtool, the store against PostgreSQL, the skin's checks
+#   win64    the x86_64 build that ships (Release, stripped): the unit tests, the simulated receiver, the real
+#            windows, the line and the delivery, all under Wine
+#   win32    the i686 delivery, built (this machine cannot run 32-bit code)
+#   fuzz     the model table's and the XML parser's fuzz targets, a fixed number of inputs
 test: deps-test
-	$(MAKE) --no-print-directory test-native
-	$(MAKE) --no-print-directory test-win64
-	$(MAKE) --no-print-directory build-win32
-	$(MAKE) --no-print-directory test-fuzz
+	tools/test-levels.sh test-native test-win64 build-win32 test-fuzz
 
 test-native:
 	cmake --preset native
@@ -39,19 +42,9 @@ test-native:
 	ctest --preset native -j $$(nproc)
 
 test-win64:
-	cmake --preset win64
-	cmake --build --preset win64
-	@# Wine's own processes (wineserver, the desktop, the device host) have been seen to stall a run
-	@# on a loaded machine: a test that times out gets one more try; one that fails does not.
-	ctest --preset win64 -j $$(nproc) --repeat after-timeout:2
-	$(MAKE) --no-print-directory test-win64-release
-
-# The build that ships: stripped Release programs, the delivery (layout, zip, installer) made from them, one case
-# of each GUI test run on them and the installer under Wine.
-test-win64-release:
 	cmake --preset win64-release
 	cmake --build --preset win64-release
-	ctest --preset win64-release -j $$(nproc) --repeat after-timeout:2
+	ctest --preset win64-release -j $$(nproc)
 
 build-win32:
 	cmake --preset win32

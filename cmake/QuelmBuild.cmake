@@ -5,8 +5,6 @@ option(QUELM_RUN_TESTS "Register the built tests with ctest (off where the targe
 option(QUELM_BUILD_BENCH "Build the benchmarks (Google Benchmark, pugixml)" OFF)
 option(QUELM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUELM_FUZZ "Build the libFuzzer targets (clang only)" OFF)
-option(QUELM_SHIPPED_TESTS_ONLY
-       "Register only the tests of the shipped programs (GUI cases, delivery); the unit tests run in the Debug build" OFF)
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)

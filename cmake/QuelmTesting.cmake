@@ -101,6 +101,9 @@ function(quelm_add_gtest_executable name folder)
     add_executable(${name} ${sources} ${arg_SOURCES})
     target_link_libraries(${name} PRIVATE ${arg_LINK} GTest::gtest_main)
     quelm_target_defaults(${name})
+    # The code under test comes from its libraries, built as they ship; the tests' own sources are not
+    # optimised in any build, where -O2 would take most of a two-core build's time for nothing they prove.
+    target_compile_options(${name} PRIVATE -O0)
     quelm_test_data_dir(data_dir)
     target_compile_definitions(${name} PRIVATE "QUELM_TEST_DATA_DIR=\"${data_dir}\"")
     if(NOT QUELM_RUN_TESTS)
@@ -168,4 +171,22 @@ function(quelm_add_fuzz_targets folder)
                          -print_final_stats=1 -artifact_prefix=${artifacts}/${target}- ${corpus})
         set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 600 ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
     endforeach()
+endfunction()
+
+# quelm_add_gui_test(<name> <script> TIMEOUT <seconds> [LOCK <resource>...] [FIXTURES <fixture>...]
+#                    [ENVIRONMENT <var=value>...] ARGS <argument>...)
+# A Python test that drives real programs under Wine, on a display of its own. A failure leaves a screenshot of
+# each of its displays and a report of what ran beside it in the build's test-failures folder.
+function(quelm_add_gui_test name script)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "TIMEOUT" "LOCK;FIXTURES;ENVIRONMENT;ARGS")
+    add_test(NAME ${name} COMMAND /usr/bin/python3 "${script}" ${arg_ARGS})
+    set(environment "QUELM_WINE=${QUELM_WINE}" "QUELM_TEST_FAILURES=${CMAKE_BINARY_DIR}/test-failures"
+                    ${arg_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT} ENVIRONMENT "${environment}")
+    if(arg_LOCK)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${arg_LOCK}")
+    endif()
+    if(arg_FIXTURES)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${arg_FIXTURES}")
+    endif()
 endfunction()

@@ -28,7 +28,7 @@ fi
 
 # The marker is written last, so a prefix left half-made by an interrupted run is made again. It
 # holds the version of the set-up below: a prefix made by an older set-up is made again too.
-setup_version=4
+setup_version=5
 ready=$prefix/.quelm-ready
 prefix_is_ready() { [ "$(cat "$ready" 2>/dev/null)" = "$setup_version" ]; }
 if ! prefix_is_ready; then
@@ -43,23 +43,44 @@ if ! prefix_is_ready; then
             "$wineserver" -k 9>&- 2>/dev/null || true
             rm -rf "$prefix"
         fi
-        # No Mono or Gecko: nothing here needs them, and their install prompts would wait forever.
-        # The lock descriptor is closed for Wine: a wineserver that outlives this script must not
-        # hold it.
-        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i 9>&-
-        # No debugger on a crash: Wine's automatic winedbg ends the crashed program with exit status
-        # 0, which would pass a crashing test. Without it the status is the exception code's low
-        # byte (5 for an access violation), and Wine still names the fault and its address.
-        "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
-            /v Debugger /t REG_SZ /d '' /f >/dev/null 9>&-
-        # Windows without a display: X where DISPLAY is set, Wine's null driver elsewhere, so tests
-        # that make windows run anywhere.
-        "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d x11,null /f >/dev/null 9>&-
-        # The buttons' caption face 宋体 (SimSun) is not in Debian: Wine draws it with WenQuanYi Micro Hei
-        # (fonts-wqy-microhei), found through fontconfig, instead of a face without Chinese glyphs.
-        "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '宋体' /t REG_SZ /d 'WenQuanYi Micro Hei' \
-            /f >/dev/null 9>&-
+        # The whole set-up is one Wine session: its first program makes the prefix (Wine runs wineboot for
+        # it and waits) and sets the values below, and the server ends after it. Debian's wineserver stops
+        # the moment its last program ends (-p0), and Wine's own processes (the desktop, the services, the
+        # device host) with it; a set-up of several programs in a row started each one on a session on its
+        # way out.
+        #  - No debugger on a crash: Wine's automatic winedbg ends the crashed program with exit status 0,
+        #    which would pass a crashing test. Without it the status is the exception code's low byte (5 for
+        #    an access violation), and Wine still names the fault and its address.
+        #  - Windows without a display: X where DISPLAY is set, Wine's null driver elsewhere, so tests that
+        #    make windows run anywhere.
+        #  - The buttons' caption face 宋体 (SimSun) is not in Debian: Wine draws it with WenQuanYi Micro Hei
+        #    (fonts-wqy-microhei), found through fontconfig, instead of a face without Chinese glyphs.
+        settings=$(mktemp --suffix=.reg)
+        {
+            printf '\xff\xfe'
+            iconv -f UTF-8 -t UTF-16LE <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=""
+
+[HKEY_CURRENT_USER\Software\Wine\Drivers]
+"Graphics"="x11,null"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"宋体"="WenQuanYi Micro Hei"
+REG
+        } >"$settings"
+        # No Mono or Gecko: nothing here needs them, and their install prompts would wait forever. The lock
+        # descriptor is closed for Wine: a wineserver that outlives this script must not hold it.
+        status=0
+        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" 'C:\windows\system32\reg.exe' import "Z:${settings//\//\\}" 9>&- || status=$?
+        rm -f "$settings"
         "$wineserver" -w 9>&-
+        if [ $status -ne 0 ]; then
+            echo "wine-run: the Wine prefix $prefix could not be set up: reg import exit $status" >&2
+            exit 1
+        fi
         echo "$setup_version" >"$ready"
     fi
     flock -u 9

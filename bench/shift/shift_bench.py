@@ -54,7 +54,8 @@ from collections import Counter
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "gui"))
-from quelm_gui import MESSAGE_BOX_CHANNEL, Failure, differing_pixels, message_box_texts, wait_for  # noqa: E402
+from quelm_gui import (MESSAGE_BOX_CHANNEL, Failure, differing_pixels, message_box_texts, record_failure,  # noqa: E402
+                       run_report, wait_for)
 from test_window import CLOSE_RECT, PAGE_TOP, TAB_RECTS, WINDOW_SIZE, Harness, Window, centre  # noqa: E402
 from test_write_pages import (ALL_RECEIVERS, FACE_SIZE, MODEL_UNSUPPORTED, RECEIVER_05C2, SEVERAL,  # noqa: E402
                               SUCCEEDED, WRITE_FAILED, MODELS, Writer, file_counter, model_text)
@@ -479,7 +480,7 @@ class Shift(Writer):
         if done.returncode == 3:
             self.findings.append("the driver's log overflowed between two reads")
         elif done.returncode != 0:
-            raise Failure(f"simctl log --clear: exit {done.returncode} {done.stderr.strip()}")
+            raise Failure(run_report(done, self.h.wine.prefix))
         return [line for line in done.stdout.splitlines() if line.strip()]
 
     def operate(self, press):
@@ -622,13 +623,7 @@ class Shift(Writer):
         for receiver in ALL_RECEIVERS:
             h.simctl("unplug", *receiver)
         h.simctl("plug", *RECEIVER_05C2)
-        # Once more after a moment: on a loaded machine the driver has been seen to refuse a reset that follows
-        # a plug at once.
-        try:
-            h.simctl("reset")
-        except Failure:
-            time.sleep(2)
-            h.simctl("reset")
+        h.simctl("reset")
         self.folder = h.folder(model=False)
         self.folder.put("QuelmPair.xml", model_text(START_COUNTER))
         by_first = {fault.first: fault for fault in faults}
@@ -903,12 +898,15 @@ def main():
     shift = Shift(harness, options, rng)
     status = 1
     try:
-        # The prefix's server starts before the prefix is set up, and needs its folder.
-        os.makedirs(options.prefix, exist_ok=True)
-        harness.prepare_prefix(keep_server=True)
+        # The server is kept for the whole shift: the driver keeps its registers, faults and log while no program
+        # runs.
+        harness.prepare_prefix()
         set_unmanaged(harness.wine, options.unmanaged)
         shift.run(options.presses, faults)
         status = shift.summary(options.seed)
+    except Failure as failure:
+        record_failure("shift", str(failure))
+        raise
     finally:
         if shift.running():
             shift.kill()

@@ -26,7 +26,7 @@ import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
 from PIL import Image, ImageChops  # noqa: E402
-from quelm_gui import Display, Failure, Screen, wait_for  # noqa: E402
+from quelm_gui import Display, Failure, Screen, record_failure, wait_for  # noqa: E402
 
 INSTALL_DIR = r"C:\Program Files\QuelmPair"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuelmPair"
@@ -544,6 +544,7 @@ def main():
             except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
                 print(f"FAIL {name}: {failure}", flush=True)
                 traceback.print_exc(limit=3)
+                record_failure(f"test_installer.{name}", str(failure))
                 print("the cases after it need its installation: not run", flush=True)
                 return 1
     finally:

@@ -48,6 +48,59 @@ def stop_processes(processes):
     processes.clear()
 
 
+# Displays open now: a failure saves a screenshot of each.
+_open_displays = []
+
+
+def failure_folder():
+    """Where failures leave their screenshots and reports: QUELM_TEST_FAILURES (ctest sets it to a folder of the
+    build), else a folder in the system's temporary folder."""
+    folder = os.environ.get("QUELM_TEST_FAILURES") or os.path.join(tempfile.gettempdir(), "quelm-test-failures")
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+def processes_beside():
+    """The machine's load and its busiest processes: what ran beside a failure."""
+    with open("/proc/loadavg", encoding="ascii") as load:
+        average = load.read().split()[:3]
+    listing = subprocess.run(["ps", "-eo", "pid,ppid,etimes,pcpu,rss,args", "--sort=-pcpu", "--cols", "160"],
+                             capture_output=True, text=True).stdout.splitlines()
+    return "load average " + " ".join(average) + "\n" + "\n".join(listing[:16])
+
+
+def record_failure(name, details=""):
+    """Keeps what is needed to find a failure's cause: a screenshot of every open display at this moment and a
+    report of what ran beside it, in failure_folder(). Returns the report's path."""
+    folder = failure_folder()
+    stem = os.path.join(folder, time.strftime("%H%M%S-") + re.sub(r"[^A-Za-z0-9_.-]+", "_", name))
+    lines = [f"{name} failed at {time.strftime('%Y-%m-%d %H:%M:%S')}", details]
+    if "load average" not in details:  # a run_report has it already
+        lines.append(processes_beside())
+    for index, display in enumerate(list(_open_displays)):
+        shot = f"{stem}-display{index}.png"
+        try:
+            Screen(display).shot().save(shot)
+            lines.append(f"screenshot of display {display.name}: {shot}")
+        except (OSError, subprocess.CalledProcessError) as error:
+            lines.append(f"no screenshot of display {display.name}: {error}")
+    report = stem + ".txt"
+    with open(report, "w", encoding="utf-8") as out:
+        out.write("\n".join(line for line in lines if line) + "\n")
+    print(f"failure record: {report}", flush=True)
+    return report
+
+
+def run_report(done, prefix):
+    """A Wine program's run as a failure message: its command, exit status, output, prefix, and what ran beside."""
+    def tail(text):
+        text = (text or "").strip()
+        return text[-1500:] if text else "(nothing)"
+    command = " ".join(os.path.basename(arg) if i == 0 else arg for i, arg in enumerate(done.args[2:]))
+    return (f"{command}: exit {done.returncode} in the Wine prefix {prefix}\nstdout: {tail(done.stdout)}\n"
+            f"stderr: {tail(done.stderr)}\n{processes_beside()}")
+
+
 def run_cases(cases, only, run, before_each=None, after_each=None, after_failure=None):
     """Runs the cases (functions named case_..., or (name, function) pairs) whose names contain `only`, all
     without it, each through run(case), with before_each and after_each around it and after_failure after a
@@ -69,6 +122,7 @@ def run_cases(cases, only, run, before_each=None, after_each=None, after_failure
             failed.append(name)
             print(f"FAIL {name}: {failure}", flush=True)
             traceback.print_exc(limit=3)
+            record_failure(f"{os.path.basename(sys.argv[0]).removesuffix('.py')}.{name}", str(failure))
             if after_failure:
                 after_failure()
         finally:
@@ -97,8 +151,11 @@ class Display:
         if not number:
             raise Failure("Xvfb did not start")
         self.name = ":" + number
+        _open_displays.append(self)
 
     def close(self):
+        if self in _open_displays:
+            _open_displays.remove(self)
         self.server.terminate()
         self.server.wait(timeout=30)
 

@@ -6,8 +6,8 @@ station file (written by QuelmStation.exe as the installer writes it), a distinc
 four serials. They write in turn; then the server stops: both go on within the serials they hold, then refuse
 with the store's message and leave their driver untouched; the server comes back and both go on. At the end no
 serial was written by both receivers (each block checked in its driver's log), and every record of both stations is in the store's
-table exactly once. With --short each station writes once with the server up, and the end's checks follow: the
-release build's run.
+table exactly once. With --short each station writes once with the server up, and the end's checks follow (a quick run
+by hand).
 
 The server is the tests' own (tests/store/pg-server.sh, started by ctest's fixture); QUELM_TEST_STORE_DIR
 names its folder.
@@ -18,7 +18,7 @@ import shlex
 import subprocess
 import sys
 
-from quelm_gui import Failure, wait_for
+from quelm_gui import Failure, record_failure, run_report, wait_for
 from test_window import Harness, check
 from test_write_pages import RECEIVER_05C2, SUCCEEDED, Writer, file_counter, model_text, records
 
@@ -72,7 +72,7 @@ class Station:
         done = subprocess.run([self.h.wine.runner, self.h.wine.prefix, self.options.station_tool, "--write",
                                folder.windows_path("QuelmPair-station.xml")], env=env, capture_output=True, text=True,
                               timeout=120)
-        check(done.returncode == 0, f"QuelmStation --write: {done.returncode} {done.stdout} {done.stderr}")
+        check(done.returncode == 0, "QuelmStation --write: " + run_report(done, self.h.wine.prefix))
         self.w.open([RECEIVER_05C2], 0, folder=folder)
         self.serials = []
 
@@ -125,7 +125,7 @@ def main():
                                server.admin, "--start", "1024"], capture_output=True, text=True, timeout=120,
                               env=dict(first.h.wine.env,
                                        QUELM_STATION_PASSWORD=server.env["QUELM_TEST_STORE_STATION_PASSWORD"]))
-        check(done.returncode == 0, f"store init: {done.stdout} {done.stderr}")
+        check(done.returncode == 0, "store init: " + run_report(done, first.h.wine.prefix))
         for station in stations:
             station.start()
         # In turn, three writes each: the second lease of each is taken ahead, in the background.
@@ -166,6 +166,7 @@ def main():
         return 0
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
+        record_failure("test_line", str(failure))
         return 1
     finally:
         # A failure during the outage leaves the server stopped: the tests after this one need it back.

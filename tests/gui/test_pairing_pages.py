@@ -11,7 +11,7 @@ import os
 import sys
 import tempfile
 
-from quelm_gui import Failure, differing_pixels, run_cases, stop_processes, wait_for
+from quelm_gui import Failure, differing_pixels, run_cases, run_report, stop_processes, wait_for
 from test_window import PAIR_BUTTON, RECEIVER, TAB_RECTS, Harness, centre, check
 import skin_layout as L  # on the path through quelm_gui
 
@@ -29,7 +29,7 @@ PAIRING_PAGES = {2: "mouse", 3: "keyboard"}
 def pair_commands(h):
     done = h.wine.run(h.options.simctl, "log")
     if done.returncode != 0:
-        raise Failure(f"simctl log: exit {done.returncode} {done.stderr.strip()}")
+        raise Failure(run_report(done, h.wine.prefix))
     lines = done.stdout.splitlines()
     pairs = [line for line in lines if line.startswith("send: PAIR")]
     others = [line for line in lines if not line.startswith("send: PAIR")]

@@ -12,8 +12,8 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
-from quelm_gui import (Display, Failure, ProgramFolder, Screen, Skin, Wine, differing_pixels, run_cases, stop_processes,
-                       wait_for)
+from quelm_gui import (Display, Failure, ProgramFolder, Screen, Skin, Wine, differing_pixels, run_cases, run_report,
+                       stop_processes, wait_for)
 import skin_layout as L  # on the path through quelm_gui
 
 WINDOW_SIZE = L.WINDOW_SIZE
@@ -89,11 +89,14 @@ class Harness:
                       for element in ElementTree.parse(self.language).getroot().find("QuelmPair")}
         self.processes = []
 
-    def prepare_prefix(self, keep_server=False):
-        # The desktop process of the prefix must draw on this display: a server started elsewhere goes.
+    def prepare_prefix(self):
+        """The prefix made, its server kept for the whole test and its simulated receiver started and reset. The
+        desktop process of the prefix must draw on this display: a server started elsewhere goes. A kept server
+        starts Wine's own processes (the desktop, the driver's host, the services) once: without it they start
+        again for every program run while no other runs, some seconds each time."""
         self.wine.stop_server()
-        if keep_server:
-            self.wine.keep_server()
+        self.wine.run("--init")
+        self.wine.keep_server()
         for command in ([os.path.join(self.options.source, "simulator", "setup-prefix.sh"), self.options.prefix,
                          self.options.driver],
                         [os.path.join(self.options.source, "tools", "wine-cjk-font.sh"), self.options.prefix]):
@@ -105,7 +108,7 @@ class Harness:
     def simctl(self, *args):
         done = self.wine.run(self.options.simctl, *args)
         if done.returncode != 0:
-            raise Failure(f"simctl {' '.join(args)}: exit {done.returncode} {done.stderr.strip()}")
+            raise Failure(run_report(done, self.wine.prefix))
 
     def notice(self, event, path):
         done = self.wine.run(self.options.notice, event, path)

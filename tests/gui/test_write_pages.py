@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from quelm_gui import Display, Failure, Screen, Skin, Wine, differing_pixels, run_cases, wait_for  # noqa: F401
+from quelm_gui import Display, Failure, Screen, Skin, Wine, differing_pixels, run_cases, run_report, wait_for  # noqa: F401
 from test_window import CLOSE_RECT, PAGE_TOP, TAB_RECTS, WRITE_BUTTON, Harness, Window, centre, check
 import skin_layout as L  # on the path through quelm_gui
 
@@ -206,7 +206,7 @@ class Writer:
     def driver_log(self):
         done = self.h.wine.run(self.h.options.simctl, "log")
         if done.returncode != 0:
-            raise Failure(f"simctl log: exit {done.returncode}")
+            raise Failure(run_report(done, self.h.wine.prefix))
         return [line for line in done.stdout.splitlines() if line.strip()]
 
     def block_lines(self, args, serial):
@@ -219,7 +219,7 @@ class Writer:
             done = self.h.wine.run(self.quelmtool, "block", "Z:" + model.replace("/", "\\"), *args,
                                    "--serial", str(serial), "--date", today)
         if done.returncode != 0:
-            raise Failure(f"quelmtool block {args}: exit {done.returncode} {done.stderr} {done.stdout[-400:]}")
+            raise Failure(run_report(done, self.h.wine.prefix))
         return [line for line in done.stdout.splitlines() if line.startswith(("send:", "recv:"))]
 
     def check_block(self, args, serial):

@@ -17,8 +17,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
-from quelm_gui import (Display, Failure, Screen, Wine, message_box_texts, run_cases, stop_processes,  # noqa: E402
-                       unescape_wine, wait_for)
+from quelm_gui import (Display, Failure, Screen, Wine, message_box_texts, run_cases, run_report,  # noqa: E402
+                       stop_processes, unescape_wine, wait_for)
 
 VARIANTS = ("Amber24", "Cobalt", "Flint", "Dune24")
 SUNPLUS = ("1BCF", "0501")
@@ -128,7 +128,7 @@ class Harness:
     def simctl(self, *args):
         done = self.wine.run(self.options.simctl, *args)
         if done.returncode != 0:
-            raise Failure(f"simctl {' '.join(args)}: exit {done.returncode} {done.stderr.strip()}")
+            raise Failure(run_report(done, self.wine.prefix))
 
     def plug_only(self, *receivers):
         """Exactly these receivers plugged in; what is plugged already stays."""
