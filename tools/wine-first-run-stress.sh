@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A program's first run in a Wine prefix made a moment before, again and again: each round makes a new prefix
 # with tools/wine-run.sh (as every test's first Wine program does), runs PROGRAM in it at once on a display of
-# its own, and checks that Wine loaded it: the program's own exit status, and none of Wine's loader messages.
+# its own, and checks that Wine loaded it: the program's own exit status, and none of the messages Wine gives
+# for a program it could not start.
 #
 #   tools/wine-first-run-stress.sh ROUNDS EXPECTED_STATUS PROGRAM [ARGS...]
 #   e.g. tools/wine-first-run-stress.sh 20 2 build/win64-release/quelmtool.exe   (no arguments: usage, exit 2)
@@ -33,7 +34,7 @@ for round in $(seq 1 "$rounds"); do
     started=$SECONDS
     output=$("$here/wine-run.sh" "$prefix" "$@" 2>&1)
     status=$?
-    if [ "$status" -ne "$expected" ] || grep -q "could not be started\|wine: failed\|ShellExecuteEx" <<<"$output"; then
+    if [ "$status" -ne "$expected" ] || grep -q "could not be started\|ShellExecuteEx\|wine: failed to start\|wine client error\|wine: could not" <<<"$output"; then
         failed=$((failed + 1))
         kept=$work/../quelm-first-run-failure-$round.txt
         printf '%s\n' "exit $status" "$output" >"$kept"
