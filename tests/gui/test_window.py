@@ -10,6 +10,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ElementTree
 
 from quelm_gui import (Display, Failure, ProgramFolder, Screen, Skin, Wine, differing_pixels, run_cases, run_report,
@@ -126,14 +127,22 @@ class Harness:
         return folder
 
     def start(self, folder):
-        process = self.wine.start(folder.exe)
+        # What Wine or the program writes goes to a file, read when the program ends before its window shows.
+        output = tempfile.TemporaryFile()
+        process = self.wine.start(folder.exe, stdout=output, stderr=output)
+        process.output = output
         self.processes.append(process)
         return process
 
     def main_window(self, process, title=None):
         def found():
             if process.poll() is not None:
-                raise Failure(f"the program ended (exit {process.returncode}) before its window showed")
+                written = ""
+                if getattr(process, "output", None):
+                    process.output.seek(0)
+                    written = process.output.read().decode("utf-8", "replace").strip()[-1500:]
+                raise Failure(f"the program ended (exit {process.returncode}) before its window showed, in the "
+                              f"Wine prefix {self.wine.prefix}; its output: {written or '(nothing)'}")
             return self.screen.window_sized(WINDOW_SIZE, pid=process.pid)
         return Window(self, process, wait_for("the main window", found))
 
