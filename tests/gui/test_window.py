@@ -137,10 +137,8 @@ class Harness:
     def main_window(self, process, title=None):
         def found():
             if process.poll() is not None:
-                written = ""
-                if getattr(process, "output", None):
-                    process.output.seek(0)
-                    written = process.output.read().decode("utf-8", "replace").strip()[-1500:]
+                process.output.seek(0)
+                written = process.output.read().decode("utf-8", "replace").strip()[-1500:]
                 raise Failure(f"the program ended (exit {process.returncode}) before its window showed, in the "
                               f"Wine prefix {self.wine.prefix}; its output: {written or '(nothing)'}")
             return self.screen.window_sized(WINDOW_SIZE, pid=process.pid)
